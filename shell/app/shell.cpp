@@ -1,0 +1,134 @@
+#include "app/shell.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/local_content.hpp"
+#include "app/webview_setup.hpp"
+#include "content/initialization_scripts.hpp"
+#include "platform/process.hpp"
+
+namespace orvik::app {
+
+Shell::Shell(platform::Platform& platform, ShellInputs&& inputs)
+    : platform_(platform),
+      context_(std::move(inputs.context)),
+      invoke_key_(std::move(inputs.invoke_key)),
+      invocation_script_(std::move(inputs.invocation_script)) {}
+
+Shell::~Shell() {
+  // Work still queued may refer to the shell; let it finish first.
+  tasks_.wait_idle();
+}
+
+Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellInputs inputs) {
+  auto builtin = std::move(inputs.builtin_families);
+  auto channel = std::move(inputs.channel_families);
+  auto args = std::move(inputs.args);
+  auto shell = std::make_unique<Shell>(platform, std::move(inputs));
+  const auto& config = shell->context_.config;
+
+  // A fixed engine runtime is found relative to the executable, before any web view exists.
+  if (config.webview_install_mode.kind == config::WebviewInstallMode::Kind::fixed_runtime) {
+    auto folder = platform::executable_dir();
+    if (!folder) return Failure{folder.error()};
+    auto status = platform::set_environment_variable(
+        "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", (*folder / config.webview_install_mode.fixed_runtime_path).string());
+    if (!status) return Failure{status.error()};
+  }
+
+  if (auto status = platform.create_event_loop(); !status) return Failure{status.error()};
+
+  for (auto& family : builtin) {
+    if (auto status = shell->families_.register_family(std::move(family), config.plugins); !status) {
+      return Failure{status.error()};
+    }
+  }
+  shell->env_.args = std::move(args);
+  for (auto& family : channel) {
+    if (auto status = shell->families_.register_family(std::move(family), config.plugins); !status) {
+      return Failure{status.error()};
+    }
+  }
+  if (auto status = shell->families_.initialize_all(config.plugins); !status) return Failure{status.error()};
+  return shell;
+}
+
+int Shell::run() {
+  platform_.set_window_event_handler(
+      [this](platform::WindowId window, platform::WindowEvent event) { on_window_event(window, event); });
+  int fatal_status = 0;
+  const int status = platform_.run([this, &fatal_status] {
+    setup_done_ = true;
+    for (const auto& entry : context_.config.windows) {
+      if (!entry.create) continue;
+      if (auto created = create_window(entry); !created) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", created.error().c_str());
+        fatal_status = 101;
+        platform_.exit(fatal_status);
+        return;
+      }
+    }
+  });
+  return fatal_status != 0 ? fatal_status : status;
+}
+
+Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntry& entry) {
+  auto user_data = platform_.user_data_dir();
+  if (!user_data) return Failure{user_data.error()};
+  auto data_directory = settle_data_directory(entry, *user_data, context_.config.identifier);
+  if (!data_directory) return Failure{data_directory.error()};
+
+  platform::WebviewOptions options;
+  options.label = entry.label;
+  options.start_url = start_address(entry, platform_.flavour());
+  options.data_directory = std::move(*data_directory);
+  options.user_agent = entry.user_agent;
+  options.incognito = entry.incognito;
+  options.schemes.emplace_back(local_content_scheme, local_content_handler(*this, entry));
+
+  content::WebviewScriptInputs scripts;
+  scripts.flavour = &platform_.flavour();
+  scripts.invocation_script = invocation_script_;
+  scripts.window_label = entry.label;
+  scripts.webview_label = entry.label;
+  scripts.use_https_scheme = entry.use_https_scheme;
+  scripts.freeze_prototype = context_.config.security.freeze_prototype;
+  scripts.family_scripts = families_.initialization_scripts();
+  if (context_.config.with_global_orvik) {
+    scripts.global_api_scripts.assign(context_.global_api_scripts.begin(), context_.global_api_scripts.end());
+  }
+  options.initialization_scripts = content::webview_initialization_scripts(scripts);
+  return options;
+}
+
+Result<platform::WindowId> Shell::create_window(const config::WindowEntry& entry) {
+  auto options = webview_options(entry);
+  if (!options) return Failure{options.error()};
+  auto window = platform_.create_window(entry, context_.default_window_icon);
+  if (!window) return Failure{window.error()};
+  windows_.push_back({*window, entry.label, {}});
+  auto webview = platform_.create_webview(*window, std::move(*options));
+  if (!webview) {
+    platform_.destroy_window(*window);
+    return Failure{webview.error()};
+  }
+  auto record = std::ranges::find(windows_, *window, &WindowRecord::id);
+  if (record != windows_.end()) record->webviews.push_back(*webview);
+  return *window;
+}
+
+void Shell::on_window_event(platform::WindowId window, platform::WindowEvent event) {
+  switch (event) {
+    case platform::WindowEvent::close_requested:
+      platform_.destroy_window(window);
+      break;
+    case platform::WindowEvent::destroyed:
+      std::erase_if(windows_, [window](const WindowRecord& record) { return record.id == window; });
+      // The last window gone: nothing vetoes the exit that follows.
+      if (windows_.empty()) platform_.exit(0);
+      break;
+  }
+}
+
+}  // namespace orvik::app

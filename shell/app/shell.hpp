@@ -1,0 +1,79 @@
+#pragma once
+// The shell: the shared state built from the application context, the family registry, the
+// windows, and the event loop that runs them.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_context.hpp"
+#include "bridge/family_registry.hpp"
+#include "platform/platform.hpp"
+#include "support/task_runtime.hpp"
+
+namespace orvik::app {
+
+// The process's argument list. Stored, and read by nothing after startup.
+struct Env {
+  std::vector<std::string> args;
+};
+
+using FamilyList = std::vector<std::unique_ptr<bridge::CommandFamily>>;
+
+struct ShellInputs {
+  AppContext context;
+  std::string invoke_key;
+  std::string invocation_script;  // already filled with the key
+  std::vector<std::string> args;
+  FamilyList builtin_families;  // registered in this order
+  FamilyList channel_families;  // registered after `Env` is made
+};
+
+class Shell {
+ public:
+  // Builds the shell state, creates the event loop, registers and initialises the families.
+  // The error text is the diagnostic of the failed step.
+  static Result<std::unique_ptr<Shell>> build(platform::Platform& platform, ShellInputs inputs);
+
+  // Runs the event loop; the configured windows are created when it is ready. Returns the
+  // process's exit status.
+  int run();
+
+  // Creates a window and its web view from a window entry (UI thread).
+  Result<platform::WindowId> create_window(const config::WindowEntry& entry);
+
+  const AppContext& context() const { return context_; }
+  const std::string& invoke_key() const { return invoke_key_; }
+  const std::string& invocation_script() const { return invocation_script_; }
+  const Env& env() const { return env_; }
+  const bridge::FamilyRegistry& families() const { return families_; }
+  platform::Platform& platform() { return platform_; }
+  TaskRuntime& tasks() { return tasks_; }
+  bool setup_done() const { return setup_done_; }
+
+  Shell(platform::Platform& platform, ShellInputs&& inputs);
+  ~Shell();
+
+ private:
+  struct WindowRecord {
+    platform::WindowId id = 0;
+    std::string label;
+    std::vector<platform::WebviewId> webviews;
+  };
+
+  void on_window_event(platform::WindowId window, platform::WindowEvent event);
+  Result<platform::WebviewOptions> webview_options(const config::WindowEntry& entry);
+
+  platform::Platform& platform_;
+  AppContext context_;
+  std::string invoke_key_;
+  std::string invocation_script_;
+  bridge::FamilyRegistry families_;
+  Env env_;
+  TaskRuntime tasks_;
+  std::vector<WindowRecord> windows_;
+  bool setup_done_ = false;
+};
+
+}  // namespace orvik::app

@@ -1,0 +1,25 @@
+#include "app/webview_setup.hpp"
+
+#include <system_error>
+
+namespace orvik::app {
+
+Result<std::filesystem::path> settle_data_directory(const config::WindowEntry& entry,
+                                                    const std::filesystem::path& user_data_dir,
+                                                    const std::string& identifier) {
+  std::filesystem::path folder =
+      entry.data_directory ? std::filesystem::path(*entry.data_directory) : user_data_dir / identifier;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return Failure{error.message() + ": " + folder.string()};
+  return folder;
+}
+
+std::string start_address(const config::WindowEntry& entry, const platform::Flavour& flavour) {
+  if (entry.url.kind != config::WebviewUrl::Kind::app) return entry.url.text;
+  std::string_view path = entry.url.text;
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return flavour.custom_scheme_base("orvik", entry.use_https_scheme) + std::string(path);
+}
+
+}  // namespace orvik::app

@@ -1,0 +1,23 @@
+#pragma once
+// What a web view needs settled before it exists: its data folder and its first address.
+
+#include <filesystem>
+#include <string>
+
+#include "config/window_entry.hpp"
+#include "platform/flavour.hpp"
+#include "support/result.hpp"
+
+namespace orvik::app {
+
+// The entry's data directory, or the user's data folder joined with the identifier; created
+// with all missing parents. The error is the file system's text.
+Result<std::filesystem::path> settle_data_directory(const config::WindowEntry& entry,
+                                                    const std::filesystem::path& user_data_dir,
+                                                    const std::string& identifier);
+
+// The address of the first navigation: external and custom-scheme addresses unchanged, a local
+// page resolved against the app scheme in the flavour's address form.
+std::string start_address(const config::WindowEntry& entry, const platform::Flavour& flavour);
+
+}  // namespace orvik::app

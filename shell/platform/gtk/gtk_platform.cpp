@@ -1,0 +1,339 @@
+#include "platform/gtk/gtk_platform.hpp"
+
+#include <gtk/gtk.h>
+#include <sys/random.h>
+#include <webkit2/webkit2.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "platform/gtk/gtk_application_icon.hpp"
+#include "platform/gtk/gtk_scheme_responder.hpp"
+
+namespace orvik::platform {
+namespace {
+
+struct GtkWebview;
+
+struct GtkWindowRecord {
+  GtkWidget* widget = nullptr;
+  std::vector<WebviewId> webviews;
+};
+
+struct GtkWebview {
+  WebviewId id = 0;
+  WindowId window = 0;
+  WebKitWebView* view = nullptr;
+  WebviewOptions options;
+};
+
+class GtkPlatform final : public Platform {
+ public:
+  GtkPlatform() : Platform(unix_flavour()) {}
+  ~GtkPlatform() override;
+
+ private:
+  Status do_create_event_loop() override;
+  int do_run(std::function<void()> on_ready) override;
+  void do_exit(int code) override;
+  void do_post_to_ui(std::function<void()> task) override;
+  Result<WindowId> do_create_window(const config::WindowEntry& entry,
+                                    const std::optional<RgbaImage>& icon) override;
+  Result<WebviewId> do_create_webview(WindowId window, WebviewOptions options) override;
+  void do_destroy_window(WindowId window) override;
+  void do_evaluate_script(WebviewId webview, std::string script) override;
+  void do_fill_random(std::span<std::uint8_t> bytes) const override;
+  Result<std::filesystem::path> do_user_data_dir() const override;
+  std::optional<RgbaImage> do_default_window_icon() const override;
+
+  WebKitWebContext* context_for(const std::filesystem::path& data_directory);
+  void register_scheme(WebKitWebContext* context, const std::string& name);
+  GtkWebview* webview_of(WebKitWebView* view);
+  void drain_ui_queue();
+
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_destroy(GtkWidget* widget, gpointer data);
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+
+  int exit_code_ = 0;
+  std::uint64_t next_id_ = 1;
+  std::map<WindowId, GtkWindowRecord> windows_;
+  std::map<WebviewId, GtkWebview> webviews_;
+  // Web views that share a data folder share one engine context.
+  std::map<std::filesystem::path, WebKitWebContext*> contexts_;
+  std::map<WebKitWebContext*, std::vector<std::string>> context_schemes_;
+
+  std::mutex queue_mutex_;
+  std::deque<std::function<void()>> queue_;
+  bool drain_scheduled_ = false;
+};
+
+GtkPlatform::~GtkPlatform() {
+  for (auto& [path, context] : contexts_) g_object_unref(context);
+}
+
+Status GtkPlatform::do_create_event_loop() {
+  if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open the display"};
+  return {};
+}
+
+int GtkPlatform::do_run(std::function<void()> on_ready) {
+  post_to_ui(std::move(on_ready));
+  gtk_main();
+  // Tasks posted after the loop ended have nowhere to run; drop them here, on the UI thread.
+  std::lock_guard lock(queue_mutex_);
+  queue_.clear();
+  return exit_code_;
+}
+
+void GtkPlatform::do_exit(int code) {
+  exit_code_ = code;
+  gtk_main_quit();
+}
+
+// One wake-up source drains the whole queue, so a burst of posts costs one main-loop dispatch
+// and tasks run in posting order.
+void GtkPlatform::do_post_to_ui(std::function<void()> task) {
+  bool schedule = false;
+  {
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back(std::move(task));
+    schedule = !drain_scheduled_;
+    drain_scheduled_ = true;
+  }
+  if (schedule) {
+    g_main_context_invoke(nullptr,
+                          [](gpointer data) -> gboolean {
+                            static_cast<GtkPlatform*>(data)->drain_ui_queue();
+                            return G_SOURCE_REMOVE;
+                          },
+                          this);
+  }
+}
+
+void GtkPlatform::drain_ui_queue() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(queue_mutex_);
+    batch.swap(queue_);
+    drain_scheduled_ = false;
+  }
+  for (auto& task : batch) task();
+}
+
+Result<WindowId> GtkPlatform::do_create_window(const config::WindowEntry& entry,
+                                               const std::optional<RgbaImage>& icon) {
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, entry.title.c_str());
+  gtk_window_set_default_size(window, static_cast<gint>(entry.width), static_cast<gint>(entry.height));
+  GdkGeometry hints{};
+  int mask = 0;
+  if (entry.min_width || entry.min_height) {
+    hints.min_width = static_cast<gint>(entry.min_width.value_or(0));
+    hints.min_height = static_cast<gint>(entry.min_height.value_or(0));
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (entry.max_width || entry.max_height) {
+    hints.max_width = static_cast<gint>(entry.max_width.value_or(G_MAXSHORT));
+    hints.max_height = static_cast<gint>(entry.max_height.value_or(G_MAXSHORT));
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  gtk_window_set_resizable(window, entry.resizable);
+  gtk_window_set_decorated(window, entry.decorations);
+  gtk_window_set_keep_above(window, entry.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, entry.skip_taskbar);
+  gtk_window_set_accept_focus(window, entry.focusable);
+  if (entry.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (entry.x && entry.y) gtk_window_move(window, static_cast<gint>(*entry.x), static_cast<gint>(*entry.y));
+  if (entry.maximized) gtk_window_maximize(window);
+  if (entry.fullscreen) gtk_window_fullscreen(window);
+  if (icon) {
+    if (GdkPixbuf* pixbuf = gtk::pixbuf_from_rgba(*icon)) {
+      gtk_window_set_icon(window, pixbuf);
+      g_object_unref(pixbuf);
+    }
+  }
+  const WindowId id = next_id_++;
+  windows_[id].widget = widget;
+  g_object_set_data(G_OBJECT(widget), "orvik-window-id", reinterpret_cast<gpointer>(id));
+  g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete_event), this);
+  g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), this);
+  if (entry.visible) {
+    if (entry.focus) {
+      gtk_widget_show_all(widget);
+    } else {
+      gtk_window_set_focus_on_map(window, FALSE);
+      gtk_widget_show_all(widget);
+    }
+  }
+  return id;
+}
+
+WebKitWebContext* GtkPlatform::context_for(const std::filesystem::path& data_directory) {
+  if (auto found = contexts_.find(data_directory); found != contexts_.end()) return found->second;
+  const std::string data = data_directory.string();
+  const std::string cache = (data_directory / "cache").string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  contexts_.emplace(data_directory, context);
+  return context;
+}
+
+void GtkPlatform::register_scheme(WebKitWebContext* context, const std::string& name) {
+  auto& names = context_schemes_[context];
+  if (std::ranges::find(names, name) != names.end()) return;
+  names.push_back(name);
+  webkit_web_context_register_uri_scheme(context, name.c_str(), on_scheme_request, this, nullptr);
+  // Pages served over https (the live platform) may only reach secure schemes.
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                        name.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(
+      webkit_web_context_get_security_manager(context), name.c_str());
+}
+
+Result<WebviewId> GtkPlatform::do_create_webview(WindowId window, WebviewOptions options) {
+  auto host = windows_.find(window);
+  if (host == windows_.end()) return Failure{"window not found"};
+  WebKitWebContext* context = context_for(options.data_directory);
+  for (const auto& [name, handler] : options.schemes) register_scheme(context, name);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const auto& script : options.initialization_scripts) {
+    // Every frame: scripts marked for the main frame only still run in frames on this engine,
+    // as they do on the Windows engine.
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+  if (!webkit_user_content_manager_register_script_message_handler(content, "ipc")) {
+    g_object_unref(content);
+    return Failure{"failed to register the ipc message handler"};
+  }
+  g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  if (options.user_agent) {
+    webkit_settings_set_user_agent(webkit_web_view_get_settings(view), options.user_agent->c_str());
+  }
+  const WebviewId id = next_id_++;
+  g_object_set_data(G_OBJECT(view), "orvik-webview-id", reinterpret_cast<gpointer>(id));
+  g_object_set_data(G_OBJECT(content), "orvik-webview-id", reinterpret_cast<gpointer>(id));
+  const std::string start_url = options.start_url;
+  webviews_.emplace(id, GtkWebview{id, window, view, std::move(options)});
+  host->second.webviews.push_back(id);
+
+  gtk_container_add(GTK_CONTAINER(host->second.widget), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, start_url.c_str());
+  return id;
+}
+
+void GtkPlatform::do_destroy_window(WindowId window) {
+  auto found = windows_.find(window);
+  if (found != windows_.end()) gtk_widget_destroy(found->second.widget);
+}
+
+void GtkPlatform::do_evaluate_script(WebviewId webview, std::string script) {
+  auto found = webviews_.find(webview);
+  if (found == webviews_.end()) return;
+  webkit_web_view_evaluate_javascript(found->second.view, script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void GtkPlatform::do_fill_random(std::span<std::uint8_t> bytes) const {
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      std::abort();  // the kernel's generator does not fail once the system is up
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+}
+
+Result<std::filesystem::path> GtkPlatform::do_user_data_dir() const {
+  return std::filesystem::path(g_get_user_data_dir());
+}
+
+std::optional<RgbaImage> GtkPlatform::do_default_window_icon() const {
+  return gtk::load_application_icon();
+}
+
+GtkWebview* GtkPlatform::webview_of(WebKitWebView* view) {
+  const auto id = reinterpret_cast<WebviewId>(g_object_get_data(G_OBJECT(view), "orvik-webview-id"));
+  auto found = webviews_.find(id);
+  return found == webviews_.end() ? nullptr : &found->second;
+}
+
+gboolean GtkPlatform::on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkPlatform*>(data);
+  const auto id = reinterpret_cast<WindowId>(g_object_get_data(G_OBJECT(widget), "orvik-window-id"));
+  self->raise_window_event(id, WindowEvent::close_requested);
+  return TRUE;  // the shell decides whether the window goes
+}
+
+void GtkPlatform::on_destroy(GtkWidget* widget, gpointer data) {
+  auto* self = static_cast<GtkPlatform*>(data);
+  const auto id = reinterpret_cast<WindowId>(g_object_get_data(G_OBJECT(widget), "orvik-window-id"));
+  auto found = self->windows_.find(id);
+  if (found == self->windows_.end()) return;
+  for (WebviewId webview : found->second.webviews) self->webviews_.erase(webview);
+  self->windows_.erase(found);
+  self->raise_window_event(id, WindowEvent::destroyed);
+}
+
+void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<GtkPlatform*>(data);
+  auto responder = std::make_shared<gtk::GtkSchemeResponder>(request);
+  GtkWebview* webview = self->webview_of(webkit_uri_scheme_request_get_web_view(request));
+  if (!webview) {
+    responder->respond({404, {}, {}});
+    return;
+  }
+  const std::string scheme = webkit_uri_scheme_request_get_scheme(request);
+  for (const auto& [name, handler] : webview->options.schemes) {
+    if (name == scheme) {
+      handler(webview->id, gtk::read_scheme_request(request), responder);
+      return;
+    }
+  }
+  responder->respond({404, {}, {}});
+}
+
+void GtkPlatform::on_script_message(WebKitUserContentManager* content, WebKitJavascriptResult* result,
+                                    gpointer data) {
+  auto* self = static_cast<GtkPlatform*>(data);
+  const auto id = reinterpret_cast<WebviewId>(g_object_get_data(G_OBJECT(content), "orvik-webview-id"));
+  auto found = self->webviews_.find(id);
+  if (found == self->webviews_.end() || !found->second.options.on_message) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  PostedMessage message{text, webkit_web_view_get_uri(found->second.view) ?: "", true};
+  g_free(text);
+  found->second.options.on_message(id, std::move(message));
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> make_gtk_platform() {
+  return std::make_unique<GtkPlatform>();
+}
+
+}  // namespace orvik::platform

@@ -1,0 +1,13 @@
+#pragma once
+// The GTK 3 + WebKitGTK 4.1 backend: the real window, the real system web engine.
+
+#include <memory>
+
+#include "platform/platform.hpp"
+
+namespace orvik::platform {
+
+// The toolkit itself starts in Platform::create_event_loop().
+std::unique_ptr<Platform> make_gtk_platform();
+
+}  // namespace orvik::platform

@@ -1,0 +1,198 @@
+#include "platform/headless/headless_platform.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvik::platform {
+
+namespace {
+
+// Answers land in a shared slot that the waiting test reads.
+class RecordingResponder final : public SchemeResponder {
+ public:
+  void respond(const HttpResponse& response) override {
+    if (!answer) answer = response;
+  }
+  std::optional<HttpResponse> answer;
+};
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(Settings settings)
+    : Platform(*settings.flavour), settings_(std::move(settings)) {
+  // Tests drive the headless loop from the thread that made it.
+  bind_ui_thread();
+}
+
+std::vector<WindowId> HeadlessPlatform::window_ids() const {
+  std::vector<WindowId> ids;
+  for (const auto& [id, window] : windows_) ids.push_back(id);
+  return ids;
+}
+
+const HeadlessPlatform::Window* HeadlessPlatform::window(WindowId id) const {
+  auto found = windows_.find(id);
+  return found == windows_.end() ? nullptr : &found->second;
+}
+
+const HeadlessPlatform::Window* HeadlessPlatform::window_by_label(std::string_view label) const {
+  for (const auto& [id, window] : windows_) {
+    if (window.entry.label == label) return &window;
+  }
+  return nullptr;
+}
+
+HeadlessPlatform::Webview* HeadlessPlatform::webview(WebviewId id) {
+  auto found = webviews_.find(id);
+  return found == webviews_.end() ? nullptr : &found->second;
+}
+
+bool HeadlessPlatform::run_one_task(std::chrono::milliseconds wait) {
+  std::function<void()> task;
+  {
+    std::unique_lock lock(queue_mutex_);
+    if (queue_.empty() && wait.count() > 0) {
+      queue_changed_.wait_for(lock, wait, [this] { return !queue_.empty(); });
+    }
+    if (queue_.empty()) return false;
+    task = std::move(queue_.front());
+    queue_.pop_front();
+  }
+  task();
+  return true;
+}
+
+void HeadlessPlatform::run_until_idle() {
+  while (run_one_task(std::chrono::milliseconds(0))) {
+  }
+}
+
+bool HeadlessPlatform::pump_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + settings_.idle_timeout;
+  while (!done()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    run_one_task(std::min(left, std::chrono::milliseconds(50)));
+  }
+  return true;
+}
+
+const SchemeHandler* HeadlessPlatform::handler_for(const Webview& view, std::string_view uri) const {
+  for (const auto& [name, handler] : view.options.schemes) {
+    if (flavour().is_windows()) {
+      for (std::string_view transport : {"http://", "https://"}) {
+        if (starts_with(uri, std::string(transport) + name + ".")) return &handler;
+      }
+    } else if (starts_with(uri, name + ":")) {
+      return &handler;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<HttpResponse> HeadlessPlatform::send_scheme_request(WebviewId id, HttpRequest request) {
+  auto* view = webview(id);
+  if (!view) return std::nullopt;
+  const auto* handler = handler_for(*view, request.uri);
+  if (!handler) return std::nullopt;
+  auto responder = std::make_shared<RecordingResponder>();
+  (*handler)(id, std::move(request), responder);
+  pump_until([&] { return responder->answer.has_value(); });
+  return responder->answer;
+}
+
+void HeadlessPlatform::post_message(WebviewId id, PostedMessage message) {
+  auto* view = webview(id);
+  if (view && view->options.on_message) view->options.on_message(id, std::move(message));
+}
+
+void HeadlessPlatform::request_close(WindowId window) {
+  post_to_ui([this, window] {
+    if (windows_.contains(window)) raise_window_event(window, WindowEvent::close_requested);
+  });
+}
+
+Status HeadlessPlatform::do_create_event_loop() {
+  if (settings_.event_loop_failure) return Failure{*settings_.event_loop_failure};
+  return {};
+}
+
+int HeadlessPlatform::do_run(std::function<void()> on_ready) {
+  exit_code_.reset();
+  post_to_ui(std::move(on_ready));
+  while (!exit_code_) {
+    if (!run_one_task(settings_.idle_timeout)) return -1;  // nothing happened for too long
+  }
+  return *exit_code_;
+}
+
+void HeadlessPlatform::do_exit(int code) {
+  exit_code_ = code;
+}
+
+void HeadlessPlatform::do_post_to_ui(std::function<void()> task) {
+  {
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back(std::move(task));
+  }
+  queue_changed_.notify_all();
+}
+
+Result<WindowId> HeadlessPlatform::do_create_window(const config::WindowEntry& entry,
+                                                    const std::optional<RgbaImage>& icon) {
+  const WindowId id = next_id_++;
+  windows_.emplace(id, Window{id, entry, icon, {}});
+  return id;
+}
+
+Result<WebviewId> HeadlessPlatform::do_create_webview(WindowId window, WebviewOptions options) {
+  auto host = windows_.find(window);
+  if (host == windows_.end()) return Failure{"window not found"};
+  const WebviewId id = next_id_++;
+  host->second.webviews.push_back(id);
+  webviews_.emplace(id, Webview{id, window, std::move(options), {}});
+  return id;
+}
+
+void HeadlessPlatform::do_destroy_window(WindowId window) {
+  auto found = windows_.find(window);
+  if (found == windows_.end()) return;
+  for (WebviewId id : found->second.webviews) webviews_.erase(id);
+  windows_.erase(found);
+  raise_window_event(window, WindowEvent::destroyed);
+}
+
+void HeadlessPlatform::do_evaluate_script(WebviewId id, std::string script) {
+  if (auto* view = webview(id)) view->evaluated_scripts.push_back(std::move(script));
+}
+
+void HeadlessPlatform::do_fill_random(std::span<std::uint8_t> bytes) const {
+  if (settings_.random) {
+    settings_.random(bytes);
+    return;
+  }
+  // splitmix64: deterministic, so headless runs repeat exactly.
+  std::lock_guard lock(random_mutex_);
+  for (std::size_t i = 0; i < bytes.size(); i += 8) {
+    std::uint64_t z = (random_state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    std::memcpy(bytes.data() + i, &z, std::min<std::size_t>(8, bytes.size() - i));
+  }
+}
+
+Result<std::filesystem::path> HeadlessPlatform::do_user_data_dir() const {
+  return settings_.user_data_dir;
+}
+
+std::optional<RgbaImage> HeadlessPlatform::do_default_window_icon() const {
+  return settings_.default_window_icon;
+}
+
+}  // namespace orvik::platform

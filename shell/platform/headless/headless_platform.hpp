@@ -1,0 +1,94 @@
+#pragma once
+// The headless backend: windows, web views and the event loop simulated in memory, so that
+// everything above the platform layer can be tested without a display. It records what the
+// shell asks of the engine (scripts, schemes, evaluations) and lets a test act as a page: send a
+// scheme request, post a message, ask for a window to close, and pump the UI queue.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "platform/platform.hpp"
+#include "support/random.hpp"
+
+namespace orvik::platform {
+
+class HeadlessPlatform final : public Platform {
+ public:
+  struct Window {
+    WindowId id = 0;
+    config::WindowEntry entry;
+    std::optional<RgbaImage> icon;
+    std::vector<WebviewId> webviews;
+  };
+  struct Webview {
+    WebviewId id = 0;
+    WindowId window = 0;
+    WebviewOptions options;
+    std::vector<std::string> evaluated_scripts;
+  };
+  struct Settings {
+    const Flavour* flavour = &unix_flavour();
+    std::filesystem::path user_data_dir = std::filesystem::temp_directory_path() / "orvik-headless";
+    std::optional<RgbaImage> default_window_icon;
+    RandomFill random;  // empty: a fixed-seed generator, so runs repeat
+    // How long run() and request() wait for work posted from other threads.
+    std::chrono::milliseconds idle_timeout{10'000};
+    // Makes create_event_loop() fail with this text, as a toolkit without a display would.
+    std::optional<std::string> event_loop_failure;
+  };
+
+  HeadlessPlatform() : HeadlessPlatform(Settings{}) {}
+  explicit HeadlessPlatform(Settings settings);
+
+  // --- inspection ---
+  std::vector<WindowId> window_ids() const;
+  const Window* window(WindowId id) const;
+  const Window* window_by_label(std::string_view label) const;
+  Webview* webview(WebviewId id);
+  std::optional<int> exit_code() const { return exit_code_; }
+
+  // --- acting as the user or a page ---
+  // Runs every queued UI task, including those queued meanwhile, then returns.
+  void run_until_idle();
+  // Waits (pumping the UI queue) until `done` holds or the idle timeout passes.
+  bool pump_until(const std::function<bool()>& done);
+  // Sends a request to the web view's handler of the scheme that the address names (in the
+  // flavour's address form), waits for the answer and returns it; nothing if none came.
+  std::optional<HttpResponse> send_scheme_request(WebviewId webview, HttpRequest request);
+  void post_message(WebviewId webview, PostedMessage message);
+  // The user asks to close the window (title-bar button).
+  void request_close(WindowId window);
+
+ private:
+  Status do_create_event_loop() override;
+  int do_run(std::function<void()> on_ready) override;
+  void do_exit(int code) override;
+  void do_post_to_ui(std::function<void()> task) override;
+  Result<WindowId> do_create_window(const config::WindowEntry& entry,
+                                    const std::optional<RgbaImage>& icon) override;
+  Result<WebviewId> do_create_webview(WindowId window, WebviewOptions options) override;
+  void do_destroy_window(WindowId window) override;
+  void do_evaluate_script(WebviewId webview, std::string script) override;
+  void do_fill_random(std::span<std::uint8_t> bytes) const override;
+  Result<std::filesystem::path> do_user_data_dir() const override;
+  std::optional<RgbaImage> do_default_window_icon() const override;
+
+  bool run_one_task(std::chrono::milliseconds wait);
+  const SchemeHandler* handler_for(const Webview& view, std::string_view uri) const;
+
+  Settings settings_;
+  mutable std::mutex queue_mutex_;
+  std::condition_variable queue_changed_;
+  std::deque<std::function<void()>> queue_;
+  std::map<WindowId, Window> windows_;
+  std::map<WebviewId, Webview> webviews_;
+  std::uint64_t next_id_ = 1;
+  std::optional<int> exit_code_;
+  mutable std::mutex random_mutex_;
+  mutable std::uint64_t random_state_ = 0x9E3779B97F4A7C15ull;
+};
+
+}  // namespace orvik::platform

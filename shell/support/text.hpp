@@ -1,0 +1,22 @@
+#pragma once
+// Byte-level text helpers shared by the request parsers.
+
+#include <string>
+#include <string_view>
+
+namespace orvik {
+
+// Decodes %XX escapes (an invalid escape stays as written), then replaces every byte sequence
+// that is not valid UTF-8 by U+FFFD.
+std::string percent_decode_lossy(std::string_view text);
+
+// Replaces every byte sequence that is not valid UTF-8 by U+FFFD (one per maximal invalid
+// subpart, as the WHATWG Encoding Standard does).
+std::string utf8_lossy(std::string_view bytes);
+
+// True when every byte is a tab or visible ASCII (0x20..0x7E): the bytes a header value may hold.
+bool is_visible_ascii_or_tab(std::string_view text);
+
+std::string ascii_lowercase(std::string_view text);
+
+}  // namespace orvik
