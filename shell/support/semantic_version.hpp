@@ -1,5 +1,8 @@
 #pragma once
 // Semantic Versioning 2.0.0 versions: MAJOR.MINOR.PATCH[-PRERELEASE][+BUILD].
+// The grammar is strict: no leading "v", no surrounding white space, no leading zeros in numbers.
+// Every number, numeric pre-release identifiers included, must fit in 64 bits; a larger one is
+// refused rather than compared as text.
 
 #include <compare>
 #include <cstdint>

@@ -1,0 +1,109 @@
+#include "support/text.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace orvik {
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+std::optional<std::uint8_t> hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string percent_decode_lossy(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    if (text[index] == '%' && index + 2 < text.size()) {
+      const auto high = hex_digit_value(text[index + 1]);
+      const auto low = hex_digit_value(text[index + 2]);
+      if (high && low) {
+        bytes += static_cast<char>((*high << 4) | *low);
+        index += 2;
+        continue;
+      }
+    }
+    bytes += text[index];
+  }
+  return utf8_lossy(bytes);
+}
+
+// The decoder of the WHATWG Encoding Standard: a byte that cannot continue the current sequence
+// ends it with one U+FFFD and is then looked at afresh as the start of the next one.
+std::string utf8_lossy(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t sequence_start = 0;
+  int bytes_needed = 0;
+  int bytes_seen = 0;
+  std::uint8_t lower_boundary = 0x80;
+  std::uint8_t upper_boundary = 0xBF;
+
+  std::size_t index = 0;
+  while (index < bytes.size()) {
+    const auto byte = static_cast<std::uint8_t>(bytes[index]);
+    if (bytes_needed == 0) {
+      sequence_start = index;
+      ++index;
+      if (byte <= 0x7F) {
+        text += static_cast<char>(byte);
+      } else if (byte >= 0xC2 && byte <= 0xDF) {
+        bytes_needed = 1;
+      } else if (byte >= 0xE0 && byte <= 0xEF) {
+        if (byte == 0xE0) lower_boundary = 0xA0;  // overlong
+        if (byte == 0xED) upper_boundary = 0x9F;  // surrogates
+        bytes_needed = 2;
+      } else if (byte >= 0xF0 && byte <= 0xF4) {
+        if (byte == 0xF0) lower_boundary = 0x90;  // overlong
+        if (byte == 0xF4) upper_boundary = 0x8F;  // above U+10FFFF
+        bytes_needed = 3;
+      } else {
+        text += kReplacementCharacter;
+      }
+      continue;
+    }
+    if (byte < lower_boundary || byte > upper_boundary) {
+      bytes_needed = 0;
+      bytes_seen = 0;
+      lower_boundary = 0x80;
+      upper_boundary = 0xBF;
+      text += kReplacementCharacter;
+      continue;  // the same byte starts the next sequence
+    }
+    lower_boundary = 0x80;
+    upper_boundary = 0xBF;
+    ++index;
+    if (++bytes_seen == bytes_needed) {
+      text.append(bytes.substr(sequence_start, index - sequence_start));
+      bytes_needed = 0;
+      bytes_seen = 0;
+    }
+  }
+  if (bytes_needed != 0) text += kReplacementCharacter;
+  return text;
+}
+
+bool is_visible_ascii_or_tab(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte != '\t' && (byte < 0x20 || byte > 0x7E)) return false;
+  }
+  return true;
+}
+
+std::string ascii_lowercase(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+}  // namespace orvik
