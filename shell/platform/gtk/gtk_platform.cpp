@@ -225,8 +225,11 @@ Result<WebviewId> GtkPlatform::do_create_webview(WindowId window, WebviewOptions
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
   g_object_unref(content);
-  if (options.user_agent) {
-    webkit_settings_set_user_agent(webkit_web_view_get_settings(view), options.user_agent->c_str());
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  if (options.user_agent) webkit_settings_set_user_agent(settings, options.user_agent->c_str());
+  // Diagnostics: page console messages on standard output (the engine tests read them).
+  if (const char* console = g_getenv("ORVIK_CONSOLE_TO_STDOUT"); console && g_strcmp0(console, "1") == 0) {
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   }
   const WebviewId id = next_id_++;
   g_object_set_data(G_OBJECT(view), "orvik-webview-id", reinterpret_cast<gpointer>(id));

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "support/text.hpp"
+
 namespace orvik::platform::gtk {
 
 GtkSchemeResponder::GtkSchemeResponder(WebKitURISchemeRequest* request)
@@ -31,6 +33,8 @@ void GtkSchemeResponder::respond(const HttpResponse& response) {
   webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), reason.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response.headers) {
+    // A value the HTTP layer cannot carry is left out rather than failing the whole answer.
+    if (!is_visible_ascii_or_tab(value)) continue;
     soup_message_headers_append(headers, name.c_str(), value.c_str());
     if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
       webkit_uri_scheme_response_set_content_type(answer, value.c_str());

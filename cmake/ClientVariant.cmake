@@ -1,0 +1,32 @@
+# A client variant: this program's compiled configuration and local content for one set of
+# addresses, and with the GTK backend its executable. The product is the variant made from the
+# ORVIK_* cache variables; the engine tests add variants that open pages of a test server on
+# 127.0.0.1. Everything else is shared, so a variant costs two generated sources.
+#
+#   orvik_add_client(<name> LIVE_URL <url> WINDOW_URL <url> FRONTEND_DIR <dir> [EXECUTABLE <name>])
+#
+# defines the library <name>_program (configuration, asset table, application context).
+function(orvik_add_client name)
+  cmake_parse_arguments(CLIENT "" "LIVE_URL;WINDOW_URL;FRONTEND_DIR;EXECUTABLE" "" ${ARGN})
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+
+  set(ORVIK_LIVE_URL "${CLIENT_LIVE_URL}")
+  set(ORVIK_EFFECTIVE_WINDOW_URL "${CLIENT_WINDOW_URL}")
+  string(REGEX MATCH "^[A-Za-z][A-Za-z0-9+.-]*://[^/?#]+" live_origin "${CLIENT_LIVE_URL}")
+  set(ORVIK_DEV_URL "${live_origin}/")
+  configure_file("${PROJECT_SOURCE_DIR}/shell/config/program_config.cpp.in" "${dir}/program_config.cpp" @ONLY)
+  orvik_generate_asset_table(OUTPUT "${dir}/embedded_assets.cpp"
+    FRONTEND_DIR "${CLIENT_FRONTEND_DIR}" LIVE_URL "${CLIENT_LIVE_URL}")
+
+  add_library(${name}_program STATIC
+    "${dir}/program_config.cpp"
+    "${dir}/embedded_assets.cpp"
+    "${PROJECT_SOURCE_DIR}/src/program_context.cpp")
+  target_include_directories(${name}_program PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name}_program PUBLIC orvik_app PRIVATE orvik_warnings)
+
+  if(ORVIK_BUILD_GTK AND CLIENT_EXECUTABLE)
+    add_executable(${CLIENT_EXECUTABLE} "${PROJECT_SOURCE_DIR}/src/main.cpp")
+    target_link_libraries(${CLIENT_EXECUTABLE} PRIVATE ${name}_program orvik_platform_gtk orvik_warnings)
+  endif()
+endfunction()

@@ -1,0 +1,18 @@
+// Korvanta Rivo desktop client: one window on the live platform, and the web shell around it.
+
+#include <string>
+#include <vector>
+
+#include "app/startup.hpp"
+#include "platform/gtk/gtk_platform.hpp"
+#include "program_context.hpp"
+
+int main(int argc, char** argv) {
+  auto platform = orvik::platform::make_gtk_platform();
+  const orvik::app::Program program{
+      .build_context = [&platform] { return orvik::build_program_context(*platform); },
+      .builtin_families = {},
+      .channel_families = {},
+  };
+  return orvik::app::run_program(*platform, program, std::vector<std::string>(argv, argv + argc));
+}

@@ -1,0 +1,26 @@
+#include "program_context.hpp"
+
+#include <stdexcept>
+
+#include "config/program_config.hpp"
+
+namespace orvik {
+
+app::AppContext build_program_context(const platform::Platform& platform) {
+  app::AppContext context{.config = config::program_config(),
+                          .assets = content::AssetSource(content::embedded_asset_table()),
+                          .default_window_icon = platform.default_window_icon(),
+                          .package_info = {},
+                          .pattern = app::Pattern::brownfield,
+                          .global_api_scripts = {}};
+  auto version = SemanticVersion::parse(context.config.version);
+  if (!version) throw std::runtime_error("invalid version: " + version.error());
+  context.package_info = {.name = context.config.product_name,
+                          .version = std::move(*version),
+                          .authors = "Korvanta Rivo Solutions <desktop@korvantarivo.co.tz>",
+                          .description = "Korvanta Rivo Solutions desktop client",
+                          .package_name = "korvanta-tech-desktop"};
+  return context;
+}
+
+}  // namespace orvik

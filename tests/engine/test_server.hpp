@@ -1,0 +1,49 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for engine tests: serves fixed pages and records every
+// request line it receives.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvik::engine_test {
+
+class TestServer {
+ public:
+  struct Page {
+    std::string content_type = "text/html; charset=utf-8";
+    std::string body;
+    std::chrono::milliseconds delay{0};  // hold the answer back, e.g. to keep a previous page on screen
+  };
+
+  explicit TestServer(unsigned short port);
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  // Serves `page` for a request target (path and query) exactly equal to `target`.
+  void serve(const std::string& target, Page page);
+
+  // Request lines seen so far, e.g. "GET /?src=desktop HTTP/1.1".
+  std::vector<std::string> request_lines() const;
+  bool wait_for_request(const std::string& request_line, std::chrono::milliseconds timeout) const;
+
+ private:
+  void accept_loop();
+  void answer(int connection);
+
+  int listener_ = -1;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::map<std::string, Page> pages_;
+  std::vector<std::string> requests_;
+  bool stopping_ = false;
+};
+
+}  // namespace orvik::engine_test

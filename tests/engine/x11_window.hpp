@@ -1,0 +1,36 @@
+#pragma once
+// Finds and drives a top-level window on the X display of an engine test.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orvik::engine_test {
+
+struct WindowInfo {
+  unsigned long id = 0;
+  int width = 0;   // inner size: the client area, without frame
+  int height = 0;
+};
+
+class X11Display {
+ public:
+  X11Display();  // opens $DISPLAY; throws without one
+  ~X11Display();
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  // Waits for a mapped top-level window whose title is exactly `title`.
+  std::optional<WindowInfo> wait_for_window(const std::string& title, std::chrono::milliseconds timeout);
+  bool window_exists(unsigned long id);
+  // Asks the window to close, as the title bar's close button would.
+  void request_close(unsigned long id);
+  // The colour (0xRRGGBB) of one pixel of the window's content.
+  std::uint32_t pixel(unsigned long id, int x, int y);
+
+ private:
+  void* display_ = nullptr;
+};
+
+}  // namespace orvik::engine_test

@@ -1,0 +1,207 @@
+// The startup sequence on the headless backend: the window it opens, the families it registers,
+// and every fatal failure it reports.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/startup.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "program_context.hpp"
+
+namespace orvik {
+namespace {
+
+using platform::HeadlessPlatform;
+
+class RecordingFamily final : public bridge::CommandFamily {
+ public:
+  RecordingFamily(std::string name, int* setups, std::string setup_error = {})
+      : name_(std::move(name)), setups_(setups), setup_error_(std::move(setup_error)) {}
+  std::string_view name() const override { return name_; }
+
+ private:
+  Status setup(const boost::json::value& setting) override {
+    ++*setups_;
+    last_setting_ = setting;
+    if (!setup_error_.empty()) return Failure{setup_error_};
+    return {};
+  }
+  std::string name_;
+  int* setups_;
+  std::string setup_error_;
+  boost::json::value last_setting_;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_home_ = std::filesystem::temp_directory_path() /
+                 ("orvik-startup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(data_home_);
+    settings_.user_data_dir = data_home_;
+    settings_.idle_timeout = std::chrono::milliseconds(5000);
+  }
+  void TearDown() override { std::filesystem::remove_all(data_home_); }
+
+  app::Program program_for(HeadlessPlatform& platform) {
+    return {.build_context = [&platform] { return build_program_context(platform); },
+            .builtin_families = {},
+            .channel_families = {}};
+  }
+
+  // Runs the program; `while_running` is called once the window is up, then the window `main`
+  // is closed the way the user would close it.
+  int run_and_close(HeadlessPlatform& platform, const app::Program& program, std::vector<std::string> args,
+                    const std::function<void()>& while_running = {}) {
+    platform.post_to_ui([&] {
+      if (while_running) while_running();
+      if (const auto* main = platform.window_by_label("main")) platform.request_close(main->id);
+    });
+    return app::run_program(platform, program, std::move(args));
+  }
+
+  std::filesystem::path data_home_;
+  HeadlessPlatform::Settings settings_;
+};
+
+TEST_F(StartupTest, OpensWindowMainOnTheLiveAddressAndExitsWithZeroWhenItCloses) {
+  HeadlessPlatform platform(settings_);
+  bool checked = false;
+  const int status = run_and_close(platform, program_for(platform), {"korvanta-tech-desktop"}, [&] {
+    const auto* main = platform.window_by_label("main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->entry.title, "Korvanta Rivo Solutions");
+    EXPECT_EQ(main->entry.width, 1280);
+    EXPECT_EQ(main->entry.height, 840);
+    EXPECT_EQ(main->entry.min_width, 960);
+    EXPECT_EQ(main->entry.min_height, 640);
+    ASSERT_EQ(main->webviews.size(), 1u);
+    const auto* view = platform.webview(main->webviews.front());
+    EXPECT_EQ(view->options.label, "main");
+    EXPECT_EQ(view->options.start_url, main->entry.url.text);
+    EXPECT_EQ(view->options.data_directory, data_home_ / "tz.co.korvantarivo.desktop");
+    EXPECT_TRUE(std::filesystem::is_directory(view->options.data_directory));
+    checked = true;
+  });
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(platform.window_ids().empty());
+}
+
+TEST_F(StartupTest, ArgumentsAreStoredAndChangeNothing) {
+  HeadlessPlatform plain(settings_);
+  std::string plain_title;
+  ASSERT_EQ(run_and_close(plain, program_for(plain), {"client"},
+                          [&] { plain_title = plain.window_by_label("main")->entry.title; }),
+            0);
+
+  HeadlessPlatform with_args(settings_);
+  std::string title;
+  ASSERT_EQ(run_and_close(with_args, program_for(with_args), {"client", "--flag", "value"},
+                          [&] { title = with_args.window_by_label("main")->entry.title; }),
+            0);
+  EXPECT_EQ(title, plain_title);
+}
+
+TEST_F(StartupTest, RegisteringANameTwiceKeepsTheNewerFamilyAndSetsEachUpOnce) {
+  HeadlessPlatform platform(settings_);
+  int first_setups = 0, second_setups = 0, other_setups = 0;
+  auto program = program_for(platform);
+  program.builtin_families = [&] {
+    app::FamilyList families;
+    families.push_back(std::make_unique<RecordingFamily>("path", &first_setups));
+    families.push_back(std::make_unique<RecordingFamily>("event", &other_setups));
+    families.push_back(std::make_unique<RecordingFamily>("path", &second_setups));
+    return families;
+  };
+  EXPECT_EQ(run_and_close(platform, program, {}), 0);
+  // Setup runs on registration; the whole-registry pass that follows does not run it again.
+  EXPECT_EQ(first_setups, 1);
+  EXPECT_EQ(second_setups, 1);
+  EXPECT_EQ(other_setups, 1);
+}
+
+TEST_F(StartupTest, RegistryOrderIsRegistrationOrderWithReplacementAppended) {
+  bridge::FamilyRegistry registry;
+  int setups = 0;
+  for (const char* name : {"path", "event", "window", "path"}) {
+    ASSERT_TRUE(registry.register_family(std::make_unique<RecordingFamily>(name, &setups), {}));
+  }
+  EXPECT_EQ(registry.names(), (std::vector<std::string>{"event", "window", "path"}));
+  ASSERT_TRUE(registry.initialize_all({}));
+  EXPECT_EQ(setups, 4);
+}
+
+struct FatalCase {
+  const char* name;
+  std::function<void(HeadlessPlatform::Settings&, app::Program&)> provoke;
+  const char* expected_line_start;
+};
+
+TEST_F(StartupTest, FatalFailuresWriteTheirLineAndExitWith101) {
+  const std::vector<FatalCase> cases = {
+      {"context build fails",
+       [](auto&, app::Program& program) {
+         program.build_context = []() -> app::AppContext { throw std::runtime_error("boom"); };
+       },
+       "the generated Orvik `Context` panicked during creation\n"},
+      {"event loop cannot be created",
+       [](HeadlessPlatform::Settings& settings, auto&) { settings.event_loop_failure = "no display"; },
+       "the Korvanta Rivo desktop window failed to start: no display\n"},
+      {"family setup fails",
+       [](auto&, app::Program& program) {
+         program.builtin_families = [] {
+           static int setups = 0;
+           app::FamilyList families;
+           families.push_back(std::make_unique<RecordingFamily>("window", &setups, "setup refused"));
+           return families;
+         };
+       },
+       "the Korvanta Rivo desktop window failed to start: window: setup refused\n"},
+      {"data folder cannot be created",
+       [this](HeadlessPlatform::Settings& settings, auto&) {
+         // A file where the folder's parent should be.
+         std::filesystem::create_directories(data_home_);
+         std::ofstream(data_home_ / "blocker") << "x";
+         settings.user_data_dir = data_home_ / "blocker";
+       },
+       "Failed to setup app: "},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    auto settings = settings_;
+    app::Program program;
+    HeadlessPlatform* current = nullptr;
+    program.build_context = [&current] { return build_program_context(*current); };
+    // Settings are fixed when the platform is made, so provoke before making it.
+    test_case.provoke(settings, program);
+    HeadlessPlatform platform(settings);
+    current = &platform;
+    ::testing::internal::CaptureStderr();
+    const int status = app::run_program(platform, program, {});
+    const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 101);
+    EXPECT_EQ(stderr_text.rfind(test_case.expected_line_start, 0), 0u) << stderr_text;
+  }
+}
+
+TEST_F(StartupTest, ContextIsBuiltOnItsOwnThreadWithTheConfiguredName) {
+  HeadlessPlatform platform(settings_);
+  std::string thread_name;
+  auto program = program_for(platform);
+  program.build_context = [&] {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    thread_name = name;
+    return build_program_context(platform);
+  };
+  EXPECT_EQ(run_and_close(platform, program, {}), 0);
+  // The system keeps 15 characters of the name.
+  EXPECT_EQ(thread_name, "generated orvik");
+}
+
+}  // namespace
+}  // namespace orvik
