@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace orvik::engine_test {
 
-ClientProcess::ClientProcess(const std::string& executable,
+ClientProcess::ClientProcess(std::vector<std::string> command,
                              const std::map<std::string, std::string>& environment) {
   int out_pipe[2];
   int err_pipe[2];
@@ -35,14 +35,15 @@ ClientProcess::ClientProcess(const std::string& executable,
   std::vector<char*> envp;
   for (auto& text : texts) envp.push_back(text.data());
   envp.push_back(nullptr);
-  std::string program = executable;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<char*> argv;
+  for (auto& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
-  const int error = posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv, envp.data());
+  const int error = posix_spawn(&pid_, command.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  if (error != 0) throw std::runtime_error("cannot start " + executable);
+  if (error != 0) throw std::runtime_error("cannot start " + command.front());
   out_reader_ = std::thread([this, fd = out_pipe[0]] { collect(fd, &out_); });
   err_reader_ = std::thread([this, fd = err_pipe[0]] { collect(fd, &err_); });
 }

@@ -17,7 +17,8 @@ namespace orvik::engine_test {
 
 class ClientProcess {
  public:
-  ClientProcess(const std::string& executable, const std::map<std::string, std::string>& environment);
+  // `command` is the executable and its arguments; `environment` is added to this process's own.
+  ClientProcess(std::vector<std::string> command, const std::map<std::string, std::string>& environment);
   ~ClientProcess();  // kills the client if it still runs
   ClientProcess(const ClientProcess&) = delete;
   ClientProcess& operator=(const ClientProcess&) = delete;

@@ -37,7 +37,7 @@ class EngineTest : public ::testing::Test {
 
   ClientProcess& start_client(const std::string& executable) {
     client_ = std::make_unique<ClientProcess>(
-        executable, std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home_.string()},
+        std::vector<std::string>{executable}, std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home_.string()},
                                                        {"ORVIK_CONSOLE_TO_STDOUT", "1"},
                                                        {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
     return *client_;

@@ -1,0 +1,77 @@
+#pragma once
+// One bridge call on the native side and its single reply.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+
+#include <boost/json/value.hpp>
+#include <boost/url/url.hpp>
+
+#include "platform/http.hpp"
+
+namespace orvik::bridge {
+
+// Names a page-side callback function (drawn at random by the page).
+using CallbackId = std::uint32_t;
+
+// The payload of a call: a JSON value, or raw bytes on the scheme road.
+struct RawBytes {
+  std::string bytes;
+};
+using CallBody = std::variant<boost::json::value, RawBytes>;
+
+struct CallRequest {
+  std::string command;
+  CallbackId callback = 0;
+  CallbackId error = 0;
+  boost::urls::url origin_url;
+  CallBody body;
+  platform::HttpHeaders headers;
+  std::string invoke_key;
+};
+
+// An ok reply carries JSON text (already serialised) or raw bytes.
+struct JsonText {
+  std::string text;
+};
+using ReplyBody = std::variant<JsonText, RawBytes>;
+
+struct CallReply {
+  struct Ok {
+    ReplyBody body;
+  };
+  struct Error {
+    boost::json::value value;  // as a rule a JSON string holding a message
+  };
+  std::variant<Ok, Error> outcome;
+
+  static CallReply ok_json(std::string json_text) { return {Ok{JsonText{std::move(json_text)}}}; }
+  static CallReply ok_bytes(std::string bytes) { return {Ok{RawBytes{std::move(bytes)}}}; }
+  static CallReply error(std::string message) { return {Error{boost::json::value(message)}}; }
+  bool is_ok() const { return std::holds_alternative<Ok>(outcome); }
+};
+
+// What a road does with the reply of one call.
+using ReplyHandler = std::function<void(CallReply)>;
+
+// The responder slot of one call: the first reply takes the handler out under the lock; later
+// replies find the slot empty and do nothing. Callable from any thread.
+class Responder {
+ public:
+  explicit Responder(ReplyHandler handler) : handler_(std::move(handler)) {}
+  void reply(CallReply reply);
+  // Releases the call without replying (a dropped call gets no answer of any kind).
+  void drop();
+
+ private:
+  std::mutex mutex_;
+  ReplyHandler handler_;
+};
+
+using ResponderPtr = std::shared_ptr<Responder>;
+
+}  // namespace orvik::bridge
