@@ -1,0 +1,144 @@
+#include "content/initialization_scripts.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <exception>
+
+#include <boost/json/object.hpp>
+#include <boost/json/string.hpp>
+#include <boost/json/value.hpp>
+
+#include "content/page_script_files.hpp"
+#include "support/script_template.hpp"
+
+namespace orvik::content {
+
+namespace {
+
+// The embedded source of one script file. The file list is fixed in the build, so a missing
+// name is a defect of this program, not a run-time condition.
+std::string_view source(std::string_view file_name) {
+  const auto files = page_script_files();
+  const auto found = std::ranges::find(files, file_name, &EmbeddedFile::name);
+  if (found == files.end()) {
+    std::fprintf(stderr, "page script %.*s is not compiled in\n", static_cast<int>(file_name.size()),
+                 file_name.data());
+    std::terminate();
+  }
+  return found->bytes;
+}
+
+// A script fragment that is inserted into another script: without its final line break.
+std::string_view fragment(std::string_view file_name) {
+  std::string_view text = source(file_name);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+boost::json::value json_text(std::string_view text) { return boost::json::string(text); }
+
+ScriptTemplate from(std::string_view file_name) { return ScriptTemplate(std::string(source(file_name))); }
+
+std::string pattern_piece() {
+  boost::json::object pattern;
+  pattern["pattern"] = "brownfield";
+  return std::move(from("pattern.js").value("pattern", pattern)).text();
+}
+
+std::string ipc_piece() { return std::move(from("ipc.js").value("isolation_origin", json_text(""))).text(); }
+
+std::string callbacks_piece(const platform::Flavour& flavour, bool use_https_scheme) {
+  return std::move(from("core.js")
+                       .value("os_name", json_text(flavour.os_name))
+                       .value("protocol_scheme", json_text(platform::Flavour::transport_scheme(use_https_scheme))))
+      .text();
+}
+
+std::string event_delivery_piece() {
+  return std::move(from("event_delivery.js")
+                       .value("listeners_object_name", json_text(event_listeners_object_name))
+                       .value("listeners_function_name", json_text(event_listeners_function_name)))
+      .text();
+}
+
+}  // namespace
+
+std::string_view process_ipc_message_function() { return fragment("process_ipc_message.js"); }
+
+std::string fill_invocation_script(const platform::Flavour& flavour, std::string_view invoke_key) {
+  return std::move(from("invocation.js")
+                       .raw("process_ipc_message_fn", process_ipc_message_function())
+                       .value("os_name", json_text(flavour.os_name))
+                       .value("fetch_channel_data_command", json_text(fetch_channel_data_command))
+                       .value("invoke_key", json_text(invoke_key)))
+      .text();
+}
+
+std::string path_plugin_script(const platform::Flavour& flavour) {
+  return std::move(from("path_plugin.js")
+                       .value("sep", json_text(flavour.path_separator))
+                       .value("delimiter", json_text(flavour.path_delimiter)))
+      .text();
+}
+
+std::string event_plugin_script() {
+  const std::string unregister_listener =
+      std::move(ScriptTemplate(std::string(fragment("unregister_listener.js")))
+                    .value("listeners_object_name", json_text(event_listeners_object_name)))
+          .text();
+  return std::move(from("event_plugin.js").raw("unregister_listener_function", unregister_listener)).text();
+}
+
+std::string window_plugin_script(const platform::Flavour& flavour) {
+  return std::move(from("window_plugin.js").value("os_name", json_text(flavour.os_name))).text();
+}
+
+std::string message_shim_script(const platform::Flavour& flavour) {
+  return std::move(from("message_shim.js").raw("message_target", flavour.message_target)).text();
+}
+
+std::string bootstrap_script() { return std::string(source("bootstrap.js")); }
+
+std::string metadata_script(std::string_view window_label, std::string_view webview_label) {
+  return std::move(from("metadata.js")
+                       .value("window_label", json_text(window_label))
+                       .value("webview_label", json_text(webview_label)))
+      .text();
+}
+
+std::string core_script(const platform::Flavour& flavour, bool use_https_scheme, bool freeze_prototype) {
+  // Each piece is filled on its own before it goes in, so no piece's text is searched for the
+  // markers of another.
+  return std::move(from("core_template.js")
+                       .raw("freeze_prototype", freeze_prototype ? "Object.freeze(Object.prototype)" : "")
+                       .raw("pattern_script", pattern_piece())
+                       .raw("ipc_script", ipc_piece())
+                       .raw("core_script", callbacks_piece(flavour, use_https_scheme))
+                       .raw("event_initialization_script", event_delivery_piece()))
+      .text();
+}
+
+std::vector<platform::InitializationScript> webview_initialization_scripts(const WebviewScriptInputs& inputs) {
+  assert(inputs.flavour != nullptr);
+  const platform::Flavour& flavour = *inputs.flavour;
+
+  std::vector<platform::InitializationScript> scripts;
+  scripts.reserve(5 + inputs.family_scripts.size() + inputs.global_api_scripts.size() +
+                  inputs.webview_scripts.size());
+  const auto add_own = [&scripts](std::string source_text) {
+    scripts.push_back({std::move(source_text), /*main_frame_only=*/true});
+  };
+
+  add_own(message_shim_script(flavour));
+  add_own(bootstrap_script());
+  add_own(inputs.invocation_script);
+  add_own(metadata_script(inputs.window_label, inputs.webview_label));
+  add_own(core_script(flavour, inputs.use_https_scheme, inputs.freeze_prototype));
+  for (const auto& family_script : inputs.family_scripts) add_own("(function () { " + family_script + " })();");
+  for (const auto& api_script : inputs.global_api_scripts) add_own(api_script);
+  for (const auto& own : inputs.webview_scripts) scripts.push_back(own);
+  return scripts;
+}
+
+}  // namespace orvik::content

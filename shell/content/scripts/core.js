@@ -1,0 +1,98 @@
+;(function () {
+  const osName = __TEMPLATE_os_name__
+  const protocolScheme = __TEMPLATE_protocol_scheme__
+  const internals = window.__ORVIK_INTERNALS__
+
+  function define(name, value) {
+    Object.defineProperty(internals, name, { value })
+  }
+
+  function convertFileSrc(filePath, protocol = 'asset') {
+    const path = encodeURIComponent(filePath)
+    if (osName === 'windows' || osName === 'android') {
+      return `${protocolScheme}://${protocol}.localhost/${path}`
+    }
+    return `${protocol}://localhost/${path}`
+  }
+
+  // Identifier -> function that receives the native side's answer.
+  const callbacks = new Map()
+
+  function unregisterCallback(id) {
+    callbacks.delete(id)
+  }
+
+  function transformCallback(callback, once = false) {
+    const id = crypto.getRandomValues(new Uint32Array(1))[0]
+    callbacks.set(id, (data) => {
+      if (once) {
+        unregisterCallback(id)
+      }
+      return callback && callback(data)
+    })
+    return id
+  }
+
+  function runCallback(id, data) {
+    const callback = callbacks.get(id)
+    if (callback) {
+      callback(data)
+    } else {
+      console.warn(
+        `[ORVIK] Couldn't find callback id ${id}. This can happen when the page is reloaded ` +
+          'while the native side is still running an asynchronous operation.',
+      )
+    }
+  }
+
+  // Calls made before the ipc member exists wait here and are sent, in order, once it does.
+  const waitingForIpc = []
+
+  function sendWaitingCallsOnceIpcExists() {
+    if (internals.ipc) {
+      for (const send of waitingForIpc.splice(0)) {
+        send()
+      }
+    } else {
+      setTimeout(sendWaitingCallsOnceIpcExists, 50)
+    }
+  }
+
+  function invoke(cmd, payload = {}, options) {
+    return new Promise((resolve, reject) => {
+      const callback = transformCallback((data) => {
+        resolve(data)
+        unregisterCallback(error)
+      }, true)
+      const error = transformCallback((data) => {
+        reject(data)
+        unregisterCallback(callback)
+      }, true)
+      const send = () => {
+        try {
+          internals.ipc({ cmd, callback, error, payload, options })
+        } catch (failure) {
+          // The message could not even be built (a payload that cannot be serialised).
+          unregisterCallback(callback)
+          unregisterCallback(error)
+          reject(failure)
+        }
+      }
+      if (internals.ipc) {
+        send()
+      } else {
+        waitingForIpc.push(send)
+        if (waitingForIpc.length === 1) {
+          sendWaitingCallsOnceIpcExists()
+        }
+      }
+    })
+  }
+
+  define('convertFileSrc', convertFileSrc)
+  define('transformCallback', transformCallback)
+  define('unregisterCallback', unregisterCallback)
+  define('runCallback', runCallback)
+  define('callbacks', callbacks)
+  define('invoke', invoke)
+})()

@@ -1,0 +1,6 @@
+Object.defineProperty(window.__ORVIK_INTERNALS__.plugins, 'path', {
+  value: {
+    sep: __TEMPLATE_sep__,
+    delimiter: __TEMPLATE_delimiter__,
+  },
+})
