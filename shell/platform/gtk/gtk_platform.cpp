@@ -4,6 +4,7 @@
 #include <sys/random.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -328,7 +329,8 @@ void GtkPlatform::on_script_message(WebKitUserContentManager* content, WebKitJav
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   char* text = jsc_value_to_string(value);
-  PostedMessage message{text, webkit_web_view_get_uri(found->second.view) ?: "", true};
+  const char* page = webkit_web_view_get_uri(found->second.view);
+  PostedMessage message{text, page ? page : "", true};
   g_free(text);
   found->second.options.on_message(id, std::move(message));
 }
