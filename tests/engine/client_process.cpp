@@ -1,6 +1,7 @@
 #include "client_process.hpp"
 
 #include <signal.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +14,13 @@ namespace orvik::engine_test {
 
 ClientProcess::ClientProcess(std::vector<std::string> command,
                              const std::map<std::string, std::string>& environment) {
+  // Standard output is a terminal, so that every process of the client (the web engine's
+  // processes too) writes it line by line instead of holding it in a buffer until exit.
   int out_pipe[2];
   int err_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  if (::openpty(&out_pipe[0], &out_pipe[1], nullptr, nullptr, nullptr) != 0 || ::pipe(err_pipe) != 0) {
+    throw std::runtime_error("cannot make the client's output channels");
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
@@ -74,7 +79,9 @@ void ClientProcess::collect(int fd, std::string* into) {
 
 bool ClientProcess::wait_for_output(const std::string& text, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return out_.find(text) != std::string::npos; });
+  return changed_.wait_for(lock, timeout, [&] {
+    return out_.find(text) != std::string::npos || err_.find(text) != std::string::npos;
+  });
 }
 
 std::string ClientProcess::output() const {

@@ -23,7 +23,8 @@ class ClientProcess {
   ClientProcess(const ClientProcess&) = delete;
   ClientProcess& operator=(const ClientProcess&) = delete;
 
-  // Waits until the collected output holds `text`.
+  // Waits until the collected output (standard output or error: the engine writes page console
+  // messages to the latter) holds `text`.
   bool wait_for_output(const std::string& text, std::chrono::milliseconds timeout) const;
   std::string output() const;
   std::string error_output() const;

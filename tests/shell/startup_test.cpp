@@ -56,9 +56,12 @@ class StartupTest : public ::testing::Test {
   // is closed the way the user would close it.
   int run_and_close(HeadlessPlatform& platform, const app::Program& program, std::vector<std::string> args,
                     const std::function<void()>& while_running = {}) {
+    // Posted before the loop starts, so it runs first and queues the check behind the ready step.
     platform.post_to_ui([&] {
-      if (while_running) while_running();
-      if (const auto* main = platform.window_by_label("main")) platform.request_close(main->id);
+      platform.post_to_ui([&] {
+        if (while_running) while_running();
+        if (const auto* main = platform.window_by_label("main")) platform.request_close(main->id);
+      });
     });
     return app::run_program(platform, program, std::move(args));
   }
