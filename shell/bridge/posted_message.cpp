@@ -1,0 +1,130 @@
+#include "bridge/posted_message.hpp"
+
+#include <utility>
+
+#include <boost/json/object.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/json/string.hpp>
+
+#include "bridge/absolute_url.hpp"
+#include "bridge/json_input.hpp"
+#include "config/json_reading.hpp"
+
+namespace orvik::bridge {
+
+namespace {
+
+namespace json = boost::json;
+namespace reading = config::json_reading;
+
+// A header name is a token.
+bool is_header_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const bool letter_or_digit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// A header value holds tabs, visible ASCII, spaces and bytes of non-ASCII text; no other controls.
+bool is_header_value(std::string_view value) {
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte != '\t' && (byte < 0x20 || byte == 0x7f)) return false;
+  }
+  return true;
+}
+
+Status read_required_text(const json::object& message, std::string_view name, std::string& out) {
+  const json::value* value = message.if_contains(name);
+  if (value == nullptr) return reading::missing_field(name);
+  return reading::read_text(*value, out);
+}
+
+Status read_required_id(const json::object& message, std::string_view name, CallbackId& out) {
+  const json::value* value = message.if_contains(name);
+  if (value == nullptr) return reading::missing_field(name);
+  return reading::read_u32(*value, out);
+}
+
+Status read_headers(const json::value& value, platform::HttpHeaders& out) {
+  if (!value.is_object()) return reading::invalid_type(value, "a map");
+  for (const auto& entry : value.get_object()) {
+    std::string header_value;
+    if (auto text = reading::read_text(entry.value(), header_value); !text) return text;
+    const std::string_view name = entry.key();
+    if (!is_header_name(name) || !is_header_value(header_value)) {
+      return Failure{"invalid header `" + std::string(name) + "` `" + header_value + "`"};
+    }
+    out.emplace_back(std::string(name), std::move(header_value));
+  }
+  return {};
+}
+
+// `options` is optional and so is each of its members; null counts as absent.
+Status read_options(const json::object& message, PostedCall& call) {
+  const json::value* options = message.if_contains("options");
+  if (options == nullptr || options->is_null()) return {};
+  if (!options->is_object()) return reading::invalid_type(*options, "struct Options");
+  const json::object& members = options->get_object();
+  if (const json::value* headers = members.if_contains("headers")) {
+    if (auto read = read_headers(*headers, call.headers); !read) return read;
+  }
+  if (const json::value* blocked = members.if_contains("customProtocolIpcBlocked")) {
+    if (auto read = reading::read_flag(*blocked, call.custom_protocol_ipc_blocked); !read) return read;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<PostedCall> parse_posted_message(std::string_view text) {
+  auto parsed = parse_json_input(text);
+  if (!parsed) return Failure{std::move(parsed).error()};
+  json::value& document = *parsed;
+  if (!document.is_object()) return reading::invalid_type(document, "struct Message");
+  json::object& message = document.get_object();
+
+  PostedCall call;
+  if (auto read = read_required_text(message, "cmd", call.command); !read) return Failure{std::move(read).error()};
+  if (auto read = read_required_id(message, "callback", call.callback); !read) return Failure{std::move(read).error()};
+  if (auto read = read_required_id(message, "error", call.error); !read) return Failure{std::move(read).error()};
+  json::value* payload = message.if_contains("payload");
+  if (payload == nullptr) return reading::missing_field("payload");
+  call.payload = std::move(*payload);
+  if (auto read = read_options(message, call); !read) return Failure{std::move(read).error()};
+  if (auto read = read_required_text(message, posted_invoke_key_member, call.invoke_key); !read) {
+    return Failure{std::move(read).error()};
+  }
+  return call;
+}
+
+std::string posted_message_failure_script(std::string_view message) {
+  return "console.error(" + json::serialize(json::string_view(message.data(), message.size())) + ")";
+}
+
+std::optional<CallRequest> posted_call_request(PostedCall call, std::string_view frame_url) {
+  auto origin_url = parse_absolute_url(frame_url);
+  if (!origin_url) return std::nullopt;
+  CallRequest request;
+  request.command = std::move(call.command);
+  request.callback = call.callback;
+  request.error = call.error;
+  request.origin_url = std::move(*origin_url);
+  request.body = std::move(call.payload);
+  request.headers = std::move(call.headers);
+  request.invoke_key = std::move(call.invoke_key);
+  return request;
+}
+
+PostedMessageOutcome receive_posted_message(std::string_view text, std::string_view frame_url) {
+  auto call = parse_posted_message(text);
+  if (!call) return PostedMessageRejected{posted_message_failure_script(call.error())};
+  const bool blocked = call->custom_protocol_ipc_blocked;
+  auto request = posted_call_request(std::move(call).value(), frame_url);
+  if (!request) return PostedMessageIgnored{};
+  return PostedCallReady{std::move(*request), blocked};
+}
+
+}  // namespace orvik::bridge

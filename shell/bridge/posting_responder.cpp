@@ -1,0 +1,76 @@
+#include "bridge/posting_responder.hpp"
+
+#include <utility>
+
+#include <boost/json/serialize.hpp>
+#include <boost/json/string.hpp>
+
+#include "bridge/callback_script.hpp"
+
+namespace orvik::bridge {
+
+namespace {
+
+std::string bytes_as_json_array(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 4 + 2);
+  text.push_back('[');
+  bool first = true;
+  for (const char c : bytes) {
+    if (!first) text.push_back(',');
+    first = false;
+    text += std::to_string(static_cast<unsigned char>(c));
+  }
+  text.push_back(']');
+  return text;
+}
+
+void deliver_by_script(const PostingCall& call, CallbackId target, std::string_view json_text,
+                       const EvaluateScript& evaluate) {
+  auto script = callback_script(target, json_text);
+  if (script) {
+    evaluate(std::move(script).value());
+    return;
+  }
+  const std::string reason = boost::json::serialize(boost::json::string_view(script.error()));
+  evaluate(plain_callback_script(call.error, reason));
+}
+
+bool starts_structure(std::string_view text) { return text.starts_with('{') || text.starts_with('['); }
+
+}  // namespace
+
+void deliver_posting_reply(const PostingCall& call, CallReply reply, const EvaluateScript& evaluate,
+                           const SendThroughChannel& through_channel) {
+  const bool channel_may_carry =
+      through_channel && call.command != channel_fetch_command && !call.custom_protocol_ipc_blocked;
+
+  if (auto* failure = std::get_if<CallReply::Error>(&reply.outcome)) {
+    deliver_by_script(call, call.error, boost::json::serialize(failure->value), evaluate);
+    return;
+  }
+  auto& body = std::get<CallReply::Ok>(reply.outcome).body;
+  if (auto* json = std::get_if<JsonText>(&body)) {
+    if (channel_may_carry && starts_structure(json->text)) {
+      through_channel(call.callback, std::move(body));
+      return;
+    }
+    deliver_by_script(call, call.callback, json->text, evaluate);
+    return;
+  }
+  if (channel_may_carry) {
+    through_channel(call.callback, std::move(body));
+    return;
+  }
+  deliver_by_script(call, call.callback, bytes_as_json_array(std::get<RawBytes>(body).bytes), evaluate);
+}
+
+ResponderPtr make_posting_responder(PostingCall call, EvaluateScript evaluate, SendThroughChannel through_channel) {
+  return std::make_shared<Responder>(
+      [call = std::move(call), evaluate = std::move(evaluate),
+       through_channel = std::move(through_channel)](CallReply reply) {
+        deliver_posting_reply(call, std::move(reply), evaluate, through_channel);
+      });
+}
+
+}  // namespace orvik::bridge

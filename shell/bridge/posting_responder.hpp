@@ -1,0 +1,46 @@
+#pragma once
+// The reply of a call that came by the posting road goes back as a script evaluated in the page:
+// a callback script for the success or the failure id, or, for large JSON and for bytes, a
+// response channel when one may carry it.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "bridge/call.hpp"
+
+namespace orvik::bridge {
+
+// The command by which the page fetches channel data; its reply never travels through a channel.
+inline constexpr std::string_view channel_fetch_command = "plugin:__ORVIK_CHANNEL__|fetch";
+
+// Runs a script in the page of the call's web view (handed to the UI thread by the caller).
+using EvaluateScript = std::function<void(std::string script)>;
+// Sends an ok reply body through a response channel for the success id.
+using SendThroughChannel = std::function<void(CallbackId success_id, ReplyBody body)>;
+
+// What the posting road keeps of a call to answer it.
+struct PostingCall {
+  std::string command;
+  CallbackId callback = 0;
+  CallbackId error = 0;
+  bool custom_protocol_ipc_blocked = false;
+};
+
+// Delivers `reply`:
+// - an error: the error value as JSON, by callback script to the failure id;
+// - ok JSON text: through a channel when it begins with "{" or "[" and a channel may carry it,
+//   otherwise by callback script to the success id;
+// - ok bytes: through a channel when one may carry it, otherwise as a JSON array of numbers by
+//   callback script to the success id.
+// A channel may carry a reply unless the command is the channel fetch, the page has given up the
+// scheme road, or `through_channel` is empty. When a callback script cannot be built (the reply's
+// JSON text is not valid JSON), the reason goes to the failure id as a JSON string instead.
+void deliver_posting_reply(const PostingCall& call, CallReply reply, const EvaluateScript& evaluate,
+                           const SendThroughChannel& through_channel);
+
+// The responder of a posted call; answers at most once, from any thread.
+[[nodiscard]] ResponderPtr make_posting_responder(PostingCall call, EvaluateScript evaluate,
+                                                  SendThroughChannel through_channel = {});
+
+}  // namespace orvik::bridge
