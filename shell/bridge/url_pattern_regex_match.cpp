@@ -1,0 +1,218 @@
+// Running a compiled regular expression: a backtracking machine that never explores the same
+// (instruction, position) pair twice. Captures do not influence whether the rest of a pattern
+// matches (there are no back references), so a pair that failed once fails again, and the
+// first success in priority order is the ECMAScript match.
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "bridge/url_pattern_regex.hpp"
+#include "bridge/url_pattern_unicode.hpp"
+
+namespace orvik::bridge::url_pattern_detail {
+namespace {
+
+using Op = RegexInstruction::Op;
+constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
+
+std::size_t slot_count(const RegexProgram& program) {
+  return (program.capture_count + 1) * 2 + program.progress_slots;
+}
+
+bool is_word_character(char32_t c) { return is_ascii_alphanumeric(c) || c == U'_'; }
+bool is_line_terminator(char32_t c) {
+  return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029;
+}
+
+// The (instruction, position) pairs already explored. Inside iterations that check progress the
+// pair is extended by one bit per such iteration: whether it has consumed nothing yet (its start
+// is the current position). Positions only grow within a run, so that bit is all that the start
+// position contributes to the outcome.
+class VisitedStates {
+ public:
+  VisitedStates(const RegexProgram& program, std::uint32_t begin, std::uint32_t end, std::size_t positions)
+      : program_(program),
+        begin_(begin),
+        positions_(positions),
+        bits_(((end - begin) * positions + 63) / 64, 0) {}
+
+  // Marks the state and tells whether it was new.
+  bool visit(std::uint32_t pc, std::size_t position, const std::vector<std::size_t>& slots) {
+    const auto& progress = program_.enclosing_progress_slots[pc];
+    const std::size_t index = (pc - begin_) * positions_ + position;
+    if (!progress.empty()) {
+      std::uint64_t empty_so_far = 0;
+      for (std::size_t i = 0; i < progress.size(); ++i) {
+        if (slots[progress[i]] == position) empty_so_far |= std::uint64_t{1} << i;
+      }
+      return extended_.insert((std::uint64_t{index} << kMaxProgressNesting) | empty_so_far).second;
+    }
+    const std::uint64_t mask = std::uint64_t{1} << (index % 64);
+    if (bits_[index / 64] & mask) return false;
+    bits_[index / 64] |= mask;
+    return true;
+  }
+
+ private:
+  const RegexProgram& program_;
+  std::uint32_t begin_;
+  std::size_t positions_;
+  std::vector<std::uint64_t> bits_;
+  std::unordered_set<std::uint64_t> extended_;
+};
+
+class Machine {
+ public:
+  Machine(const RegexProgram& program, std::u32string_view input)
+      : program_(program),
+        input_(input),
+        look_results_(program.looks.size() * (input.size() + 1), 0) {}
+
+  // Runs from instruction `start` at `position` (the instructions of the main program or of one
+  // look-around body). When `required_end` is set a Match counts only at that position.
+  bool run(std::uint32_t start, std::size_t position,
+           std::size_t required_end, std::vector<std::size_t>& slots, VisitedStates& visited) {
+    struct Job {
+      std::uint32_t pc;
+      std::size_t position;
+      std::uint32_t restore_slot;  // kNoRestore: explore (pc, position)
+      std::size_t restore_value;
+    };
+    constexpr std::uint32_t kNoRestore = UINT32_MAX;
+    std::vector<Job> jobs;
+    jobs.push_back({start, position, kNoRestore, 0});
+    while (!jobs.empty()) {
+      const Job job = jobs.back();
+      jobs.pop_back();
+      if (job.restore_slot != kNoRestore) {
+        slots[job.restore_slot] = job.restore_value;
+        continue;
+      }
+      std::uint32_t pc = job.pc;
+      std::size_t at = job.position;
+      while (visited.visit(pc, at, slots)) {
+        const RegexInstruction& instruction = program_.instructions[pc];
+        bool proceed = true;
+        switch (instruction.op) {
+          case Op::Char:
+            proceed = at < input_.size() && folded(input_[at]) == instruction.a;
+            ++at;
+            break;
+          case Op::Set:
+            proceed = at < input_.size() && program_.sets[instruction.a].contains(folded(input_[at]));
+            ++at;
+            break;
+          case Op::AnyButNewline:
+            proceed = at < input_.size() && !is_line_terminator(input_[at]);
+            ++at;
+            break;
+          case Op::Split:
+            jobs.push_back({instruction.b, at, kNoRestore, 0});
+            pc = instruction.a;
+            continue;
+          case Op::Jump:
+            pc = instruction.a;
+            continue;
+          case Op::Save:
+            jobs.push_back({0, 0, instruction.a, slots[instruction.a]});
+            slots[instruction.a] = at;
+            break;
+          case Op::ClearCaptures:
+            for (std::uint32_t slot = instruction.a; slot < instruction.b; ++slot) {
+              jobs.push_back({0, 0, slot, slots[slot]});
+              slots[slot] = kUnset;
+            }
+            break;
+          case Op::InputStart:
+            proceed = at == 0;
+            break;
+          case Op::InputEnd:
+            proceed = at == input_.size();
+            break;
+          case Op::WordBoundary:
+          case Op::NotWordBoundary: {
+            const bool before = at > 0 && is_word_character(input_[at - 1]);
+            const bool after = at < input_.size() && is_word_character(input_[at]);
+            proceed = (before != after) == (instruction.op == Op::WordBoundary);
+            break;
+          }
+          case Op::Look:
+            proceed = look(instruction.a, at);
+            break;
+          case Op::ProgressMark:
+            jobs.push_back({0, 0, instruction.a, slots[instruction.a]});
+            slots[instruction.a] = at;
+            break;
+          case Op::ProgressCheck:
+            proceed = slots[instruction.a] != at;
+            break;
+          case Op::Match:
+            if (required_end == kUnset || at == required_end) return true;
+            proceed = false;
+            break;
+        }
+        if (!proceed) break;
+        ++pc;
+      }
+    }
+    return false;
+  }
+
+ private:
+  char32_t folded(char32_t c) const { return program_.ignore_case ? fold_case(c) : c; }
+
+  bool look(std::uint32_t index, std::size_t position) {
+    std::int8_t& cached = look_results_[index * (input_.size() + 1) + position];
+    if (cached == 0) cached = evaluate_look(program_.looks[index], position) ? 1 : 2;
+    return cached == 1;
+  }
+
+  bool evaluate_look(const RegexLookAround& look, std::size_t position) {
+    std::vector<std::size_t> scratch(slot_count(program_), kUnset);
+    VisitedStates visited(program_, look.start, look.end, input_.size() + 1);
+    bool found = false;
+    if (look.ahead) {
+      found = run(look.start, position, kUnset, scratch, visited);
+    } else {
+      for (std::size_t start = position + 1; start-- > 0 && !found;) {
+        found = run(look.start, start, position, scratch, visited);
+      }
+    }
+    return found != look.negated;
+  }
+
+  const RegexProgram& program_;
+  std::u32string_view input_;
+  std::vector<std::int8_t> look_results_;  // 0 unknown, 1 holds, 2 fails
+};
+
+}  // namespace
+
+std::optional<std::vector<RegexCapture>> Regex::exec(std::u32string_view input) const {
+  const RegexProgram& program = *program_;
+  Machine machine(program, input);
+  std::vector<std::size_t> slots(slot_count(program), kUnset);
+  VisitedStates visited(program, 0, static_cast<std::uint32_t>(program.instructions.size()),
+                        input.size() + 1);
+  const bool anchored = program.instructions.size() > 1 &&
+                        program.instructions[1].op == Op::InputStart;
+  const std::size_t last_start = anchored ? 0 : input.size();
+  for (std::size_t start = 0; start <= last_start; ++start) {
+    if (!machine.run(0, start, kUnset, slots, visited)) continue;
+    std::vector<RegexCapture> captures;
+    captures.reserve(program.capture_count + 1);
+    for (std::size_t group = 0; group <= program.capture_count; ++group) {
+      const std::size_t first = slots[group * 2];
+      const std::size_t last = slots[group * 2 + 1];
+      if (first == kUnset || last == kUnset) {
+        captures.emplace_back(std::nullopt);
+      } else {
+        captures.emplace_back(std::make_pair(first, last));
+      }
+    }
+    return captures;
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvik::bridge::url_pattern_detail
