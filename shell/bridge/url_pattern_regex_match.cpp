@@ -4,6 +4,7 @@
 // first success in priority order is the ECMAScript match.
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 #include "bridge/url_pattern_regex.hpp"
@@ -34,7 +35,7 @@ class VisitedStates {
       : program_(program),
         begin_(begin),
         positions_(positions),
-        bits_(((end - begin) * positions + 63) / 64, 0) {}
+        pages_(((end - begin) * positions + kBitsPerPage - 1) / kBitsPerPage) {}
 
   // Marks the state and tells whether it was new.
   bool visit(std::uint32_t pc, std::size_t position, const std::vector<std::size_t>& slots) {
@@ -47,17 +48,22 @@ class VisitedStates {
       }
       return extended_.insert((std::uint64_t{index} << kMaxProgressNesting) | empty_so_far).second;
     }
-    const std::uint64_t mask = std::uint64_t{1} << (index % 64);
-    if (bits_[index / 64] & mask) return false;
-    bits_[index / 64] |= mask;
+    // Pages are allocated when first touched: a run visits few of the states a long input has.
+    auto& page = pages_[index / kBitsPerPage];
+    if (!page) page = std::make_unique<std::uint64_t[]>(kBitsPerPage / 64);
+    const std::size_t bit = index % kBitsPerPage;
+    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    if (page[bit / 64] & mask) return false;
+    page[bit / 64] |= mask;
     return true;
   }
 
  private:
+  static constexpr std::size_t kBitsPerPage = 1 << 15;
   const RegexProgram& program_;
   std::uint32_t begin_;
   std::size_t positions_;
-  std::vector<std::uint64_t> bits_;
+  std::vector<std::unique_ptr<std::uint64_t[]>> pages_;
   std::unordered_set<std::uint64_t> extended_;
 };
 
