@@ -8,9 +8,32 @@
 
 #include <boost/json/value.hpp>
 
+#include "bridge/call.hpp"
+#include "bridge/call_origin.hpp"
+#include "bridge/command_arguments.hpp"
+#include "bridge/grant_entry.hpp"
+#include "platform/http.hpp"
 #include "support/result.hpp"
 
 namespace orvik::bridge {
+
+// One admitted call as a family receives it.
+struct FamilyCall {
+  std::string command;  // the family command: the text after "|" ("title")
+  CallBody body;
+  platform::HttpHeaders headers;
+  // The grant entries that admitted the call; nothing for the one command that needs no grant.
+  std::optional<MatchedGrants> grants;
+  std::string window_label;   // the window that hosts the calling web view
+  std::string webview_label;  // the calling web view
+  CallOrigin origin;
+  ResponderPtr responder;
+
+  // The argument reader of this call; it reads `body` in place, so make it where the call lives.
+  [[nodiscard]] CommandArguments arguments() const { return {command, body}; }
+  void reply(CallReply reply) const { responder->reply(std::move(reply)); }
+  void reject(std::string message) const { reply(CallReply::error(std::move(message))); }
+};
 
 class CommandFamily {
  public:
@@ -19,6 +42,13 @@ class CommandFamily {
   virtual std::string_view name() const = 0;
   // The family's page script, already filled; injected into every page in registration order.
   virtual std::optional<std::string> initialization_script() const { return std::nullopt; }
+
+  // Takes an admitted call: true when the family provides `call.command`, and from then on the
+  // family owns the reply (it may move the call away and answer later, from any thread). False
+  // when it does not know the command; the caller then answers "Command {} not found".
+  // Runs under the family registry's lock: it must return promptly and must not call back into
+  // the registry or wait on work that does. A family without commands keeps this default.
+  virtual bool dispatch(FamilyCall& /*call*/) { return false; }
 
   // Gives the family its plugin setting. The setup action runs on the first call only.
   Status initialize(const boost::json::value& setting);

@@ -1,0 +1,107 @@
+#pragma once
+// Reading a family command's arguments from the call's payload, and the failure texts that every
+// family gives the page: an argument that cannot be read rejects the call with
+// "invalid args `{key}` for command `{command}`: {message}", and a failure of the windowing layer
+// with "runtime error: {error}".
+//
+// Arguments are the keys of the payload's JSON object. A decoder turns the value under a key into
+// a typed value, or fails with the reader's message ("invalid type: string \"a\", expected a
+// boolean"); families write decoders of their own for their shapes in the same manner.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <boost/json/value.hpp>
+
+#include "bridge/call.hpp"
+#include "support/result.hpp"
+
+namespace orvik::bridge {
+
+// ---- failure texts ----
+
+[[nodiscard]] std::string invalid_args_text(std::string_view key, std::string_view command,
+                                            std::string_view message);
+[[nodiscard]] std::string missing_key_message(std::string_view command, std::string_view key);
+[[nodiscard]] std::string bytes_payload_message(std::string_view command, std::string_view key);
+[[nodiscard]] std::string runtime_error_text(std::string_view error);
+
+// ---- the reader's messages ----
+
+// How a value shows in a message: "null", "boolean `true`", "integer `-3`", "floating point
+// `1.5`", "string \"abc\"", "sequence", "map".
+[[nodiscard]] std::string describe_json_value(const boost::json::value& value);
+// A value of the wrong kind: "invalid type: {value}, expected {expected}".
+[[nodiscard]] std::string invalid_type_message(const boost::json::value& value, std::string_view expected);
+// A value of the right kind but outside what is accepted: "invalid value: {value}, expected {expected}".
+[[nodiscard]] std::string invalid_value_message(const boost::json::value& value, std::string_view expected);
+
+// ---- decoders: the value under a key into a typed value, or the reader's message ----
+
+[[nodiscard]] Result<std::string> decode_string(const boost::json::value& value);
+[[nodiscard]] Result<bool> decode_bool(const boost::json::value& value);
+// Any JSON number.
+[[nodiscard]] Result<double> decode_f64(const boost::json::value& value);
+// Integers only, within the type's range.
+[[nodiscard]] Result<std::int32_t> decode_i32(const boost::json::value& value);
+[[nodiscard]] Result<std::int64_t> decode_i64(const boost::json::value& value);
+[[nodiscard]] Result<std::uint8_t> decode_u8(const boost::json::value& value);
+[[nodiscard]] Result<std::uint32_t> decode_u32(const boost::json::value& value);
+[[nodiscard]] Result<std::uint64_t> decode_u64(const boost::json::value& value);
+// Any JSON value, unchanged.
+[[nodiscard]] Result<boost::json::value> decode_json(const boost::json::value& value);
+
+// ---- the reader ----
+
+// The arguments of one call. Holds a reference to the payload, which must outlive the reader.
+class CommandArguments {
+ public:
+  // `command`: the family command, the text after "|" of the command name.
+  CommandArguments(std::string_view command, const CallBody& body);
+
+  // The value under `key`; absent is the missing-key failure.
+  template <class Decode>
+  [[nodiscard]] auto required(std::string_view key, Decode&& decode) const
+      -> Result<std::decay_t<decltype(*decode(std::declval<const boost::json::value&>()))>> {
+    auto found = find(key, true);
+    if (!found) return Failure{std::move(found).error()};
+    return decoded(key, decode(**found));
+  }
+
+  // The value under `key`; absent or null gives nothing.
+  template <class Decode>
+  [[nodiscard]] auto optional(std::string_view key, Decode&& decode) const
+      -> Result<std::optional<std::decay_t<decltype(*decode(std::declval<const boost::json::value&>()))>>> {
+    using Value = std::decay_t<decltype(*decode(std::declval<const boost::json::value&>()))>;
+    auto found = find(key, false);
+    if (!found) return Failure{std::move(found).error()};
+    if (*found == nullptr) return std::optional<Value>{};
+    auto value = decoded(key, decode(**found));
+    if (!value) return Failure{std::move(value).error()};
+    return std::optional<Value>{std::move(*value)};
+  }
+
+  // The whole failure text for `key` with a message of the caller's own.
+  [[nodiscard]] std::string invalid(std::string_view key, std::string_view message) const;
+
+  [[nodiscard]] const std::string& command() const { return command_; }
+
+ private:
+  // The value under `key`; nullptr when an optional key is absent or null. Fails with the whole
+  // text when the payload is bytes, or when a required key is absent.
+  [[nodiscard]] Result<const boost::json::value*> find(std::string_view key, bool required) const;
+
+  template <class T>
+  Result<T> decoded(std::string_view key, Result<T> value) const {
+    if (!value) return Failure{invalid(key, value.error())};
+    return value;
+  }
+
+  std::string command_;
+  const CallBody& body_;
+};
+
+}  // namespace orvik::bridge
