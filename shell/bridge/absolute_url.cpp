@@ -12,6 +12,10 @@ bool is_web_scheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
 }
 
+// The schemes whose addresses browsers normalise: host in lower case, no default port, "/" for
+// an empty path.
+bool is_special_scheme(std::string_view scheme) { return is_web_scheme(scheme) || scheme == "file"; }
+
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;
@@ -36,8 +40,19 @@ std::optional<boost::urls::url> parse_absolute_url(std::string_view text) {
   if (!parsed) return std::nullopt;
   const boost::urls::url_view& address = *parsed;
   if (address.has_port() && !address.port().empty() && !port_value(address.port())) return std::nullopt;
-  if (is_web_scheme(ascii_lowercase(address.scheme())) && address.encoded_host().empty()) return std::nullopt;
-  return boost::urls::url(address);
+  const std::string scheme = ascii_lowercase(address.scheme());
+  if (is_web_scheme(scheme) && address.encoded_host().empty()) return std::nullopt;
+
+  boost::urls::url url(address);
+  url.set_scheme(scheme);
+  if (is_special_scheme(scheme)) {
+    if (url.has_authority() && url.host_type() == boost::urls::host_type::name) {
+      url.set_encoded_host(ascii_lowercase(url.encoded_host()));
+    }
+    if (url.has_port() && !effective_port(url)) url.remove_port();
+    if (url.encoded_path().empty()) url.set_path_absolute(true);
+  }
+  return url;
 }
 
 std::optional<std::uint16_t> effective_port(boost::urls::url_view url) {

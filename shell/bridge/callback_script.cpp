@@ -4,9 +4,6 @@
 #include <cassert>
 #include <cstdint>
 
-#include <boost/json/basic_parser_impl.hpp>
-#include <boost/json/error.hpp>
-
 #include "bridge/json_input.hpp"
 
 namespace orvik::bridge {
@@ -17,46 +14,6 @@ namespace {
 // a bounded depth, so the check allows more nesting than input does; it still bounds the
 // recursion of the reader.
 constexpr std::size_t max_checked_depth = 4096;
-
-// Accepts every event: only whether the text is valid JSON matters.
-struct ValidatingHandler {
-  static constexpr std::size_t max_object_size = std::size_t(-1);
-  static constexpr std::size_t max_array_size = std::size_t(-1);
-  static constexpr std::size_t max_key_size = std::size_t(-1);
-  static constexpr std::size_t max_string_size = std::size_t(-1);
-
-  bool on_document_begin(boost::system::error_code&) { return true; }
-  bool on_document_end(boost::system::error_code&) { return true; }
-  bool on_object_begin(boost::system::error_code&) { return true; }
-  bool on_object_end(std::size_t, boost::system::error_code&) { return true; }
-  bool on_array_begin(boost::system::error_code&) { return true; }
-  bool on_array_end(std::size_t, boost::system::error_code&) { return true; }
-  bool on_key_part(boost::json::string_view, std::size_t, boost::system::error_code&) { return true; }
-  bool on_key(boost::json::string_view, std::size_t, boost::system::error_code&) { return true; }
-  bool on_string_part(boost::json::string_view, std::size_t, boost::system::error_code&) { return true; }
-  bool on_string(boost::json::string_view, std::size_t, boost::system::error_code&) { return true; }
-  bool on_number_part(boost::json::string_view, boost::system::error_code&) { return true; }
-  bool on_int64(std::int64_t, boost::json::string_view, boost::system::error_code&) { return true; }
-  bool on_uint64(std::uint64_t, boost::json::string_view, boost::system::error_code&) { return true; }
-  bool on_double(double, boost::json::string_view, boost::system::error_code&) { return true; }
-  bool on_bool(bool, boost::system::error_code&) { return true; }
-  bool on_null(boost::system::error_code&) { return true; }
-  bool on_comment_part(boost::json::string_view, boost::system::error_code&) { return true; }
-  bool on_comment(boost::json::string_view, boost::system::error_code&) { return true; }
-};
-
-Status check_json_text(std::string_view text) {
-  boost::json::parse_options options;
-  options.max_depth = max_checked_depth;
-  boost::json::basic_parser<ValidatingHandler> parser(options);
-  boost::system::error_code error;
-  const std::size_t consumed = parser.write_some(false, text.data(), text.size(), error);
-  if (error) return Failure{json_error_message(text, consumed, error)};
-  if (consumed != text.size()) {
-    return Failure{json_error_message(text, consumed, make_error_code(boost::json::error::extra_data))};
-  }
-  return {};
-}
 
 bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -121,7 +78,7 @@ std::string script_head(CallbackId id, std::size_t value_length) {
 }  // namespace
 
 Result<std::string> callback_script(CallbackId id, std::string_view json_text) {
-  if (auto valid = check_json_text(json_text); !valid) return Failure{std::move(valid).error()};
+  if (auto valid = check_json_text(json_text, max_checked_depth); !valid) return Failure{std::move(valid).error()};
   const std::string_view text = trim_json_white_space(json_text);
 
   const bool wrappable = text.size() > callback_wrap_threshold && (text.front() == '{' || text.front() == '[');

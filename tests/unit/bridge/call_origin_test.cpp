@@ -122,6 +122,34 @@ TEST(OriginClassifier, ClassifyKeepsTheAddressOfARemoteCaller) {
   EXPECT_EQ(remote.remote_url()->buffer(), "https://korvantarivo.co.tz/app?src=desktop");
 }
 
+TEST(CallerAddress, IsReadAsABrowserReadsIt) {
+  struct Case {
+    std::string text;
+    std::string url;  // empty: no URL
+  };
+  const std::vector<Case> cases = {
+      {"https://korvantarivo.co.tz", "https://korvantarivo.co.tz/"},  // an origin gets the path "/"
+      {"HTTPS://Korvantarivo.CO.tz:443", "https://korvantarivo.co.tz/"},
+      {"http://orvik.localhost:80/a?b#c", "http://orvik.localhost/a?b#c"},
+      {"http://orvik.localhost:8080", "http://orvik.localhost:8080/"},
+      {"http://[::1]:80", "http://[::1]/"},
+      {"file:///C:/x", "file:///C:/x"},
+      {"ORVIK://LocalHost", "orvik://LocalHost"},  // hosts of other schemes keep their case
+      {"about:blank", "about:blank"},
+      {"null", ""},
+      {"", ""},
+      {"/relative", ""},
+      {"http://", ""},
+      {"https:no-host", ""},
+      {"http://orvik.localhost:65536", ""},
+      {"http://a b/", ""},
+  };
+  for (const auto& [text, expected] : cases) {
+    const auto parsed = parse_absolute_url(text);
+    EXPECT_EQ(parsed ? std::string(parsed->buffer()) : std::string(), expected) << text;
+  }
+}
+
 class Admission : public ::testing::Test {
  protected:
   static constexpr std::string_view process_key = "0123456789abcdefghij";

@@ -56,7 +56,7 @@ TEST(IpcSchemeParse, AValidRequestBecomesACall) {
   EXPECT_EQ(call->callback, 11U);
   EXPECT_EQ(call->error, 12U);
   EXPECT_EQ(call->invoke_key, "key-of-this-process");
-  EXPECT_EQ(call->origin_url.buffer(), "http://orvik.localhost");
+  EXPECT_EQ(call->origin_url.buffer(), "http://orvik.localhost/");  // as a browser reads it
   EXPECT_EQ(std::get<boost::json::value>(call->body), boost::json::parse(R"({"label":"main"})"));
   EXPECT_EQ(call->headers, request.headers);  // all request headers, the extra one too
 }
@@ -140,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"json_syntax_error", [](HttpRequest& r) { r.body = R"({"a":1,})"; },
                     "syntax error at line 1 column 8"},
         FailureCase{"json_incomplete", [](HttpRequest& r) { r.body = "[1,\n2"; }, "incomplete JSON at line 2 column 2"},
+        // A number no double holds would come back out as a text that is no JSON.
+        FailureCase{"json_number_out_of_range", [](HttpRequest& r) { r.body = "{\"a\": [1, -1e999]}"; },
+                    "number out of range at line 1 column 17"},
         FailureCase{"json_extra_value", [](HttpRequest& r) { r.body = "{} {}"; }, "extra data at line 1 column 4"}),
     [](const auto& test_info) { return test_info.param.name; });
 

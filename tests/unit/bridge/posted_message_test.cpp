@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid type: sequence, expected a map"},
         FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"a":1}},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid type: integer `1`, expected a string"},
-        FailureCase{R"([1,2])", "invalid type: sequence, expected struct Message"}));
+        FailureCase{R"([1,2])", "invalid type: sequence, expected struct Message"},
+        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":8e2147483647,"__ORVIK_INVOKE_KEY__":"k"})",
+                    "number out of range at line 1 column 57"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, PostedMessageFailure,
