@@ -28,5 +28,8 @@ function(orvik_add_client name)
   if(ORVIK_BUILD_GTK AND CLIENT_EXECUTABLE)
     add_executable(${CLIENT_EXECUTABLE} "${PROJECT_SOURCE_DIR}/src/main.cpp")
     target_link_libraries(${CLIENT_EXECUTABLE} PRIVATE ${name}_program orvik_platform_gtk orvik_warnings)
+    # Beside the web-process extension, which the backend finds relative to the executable.
+    set_target_properties(${CLIENT_EXECUTABLE} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVIK_CLIENT_BIN_DIR}")
+    add_dependencies(${CLIENT_EXECUTABLE} orvik_web_extension)
   endif()
 endfunction()

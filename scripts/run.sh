@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_BUILD_TESTS=OFF -DORVIK_BUILD_BENCHMARKS=OFF
 cmake --build build -j"$(nproc)" --target korvanta-tech-desktop
-client=build/src/korvanta-tech-desktop
+client=build/bin/korvanta-tech-desktop
 if [ -n "${DISPLAY:-}" ]; then
   exec "$client"
 fi

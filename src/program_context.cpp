@@ -12,9 +12,13 @@ app::AppContext build_program_context(const platform::Platform& platform) {
                           .default_window_icon = platform.default_window_icon(),
                           .package_info = {},
                           .pattern = app::Pattern::brownfield,
+                          .permissions = {},
                           .global_api_scripts = {}};
   auto version = SemanticVersion::parse(context.config.version);
   if (!version) throw std::runtime_error("invalid version: " + version.error());
+  auto permissions = bridge::program_permission_data();
+  if (!permissions) throw std::runtime_error("invalid permission data: " + permissions.error());
+  context.permissions = std::move(*permissions);
   context.package_info = {.name = context.config.product_name,
                           .version = std::move(*version),
                           .authors = "Korvanta Rivo Solutions <desktop@korvantarivo.co.tz>",

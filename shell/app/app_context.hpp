@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/permission_data.hpp"
 #include "config/config_record.hpp"
 #include "content/asset_source.hpp"
 #include "platform/icon_pixels.hpp"
@@ -30,6 +31,8 @@ struct AppContext {
   std::optional<platform::RgbaImage> default_window_icon;
   PackageInfo package_info;
   Pattern pattern = Pattern::brownfield;
+  // The permission manifests and resolved grants the authority checks every call against.
+  bridge::PermissionData permissions;
   // The global page API bundle(s), injected into every page when the global API is on.
   std::vector<std::string_view> global_api_scripts;
 };

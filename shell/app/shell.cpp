@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/bridge_handlers.hpp"
 #include "app/local_content.hpp"
 #include "app/webview_setup.hpp"
+#include "bridge/ipc_scheme.hpp"
 #include "content/initialization_scripts.hpp"
 #include "platform/process.hpp"
 
@@ -14,7 +16,9 @@ Shell::Shell(platform::Platform& platform, ShellInputs&& inputs)
     : platform_(platform),
       context_(std::move(inputs.context)),
       invoke_key_(std::move(inputs.invoke_key)),
-      invocation_script_(std::move(inputs.invocation_script)) {}
+      invocation_script_(std::move(inputs.invocation_script)),
+      calls_(platform.flavour(), context_.config.frontend_dist, invoke_key_, std::move(context_.permissions),
+             families_) {}
 
 Shell::~Shell() {
   // Work still queued may refer to the shell; let it finish first.
@@ -86,6 +90,8 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.user_agent = entry.user_agent;
   options.incognito = entry.incognito;
   options.schemes.emplace_back(local_content_scheme, local_content_handler(*this, entry));
+  options.schemes.emplace_back(std::string(bridge::ipc_scheme_name), bridge_scheme_handler(*this, entry.label));
+  options.on_message = posted_message_handler(*this);
 
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();
@@ -114,8 +120,26 @@ Result<platform::WindowId> Shell::create_window(const config::WindowEntry& entry
     return Failure{webview.error()};
   }
   auto record = std::ranges::find(windows_, *window, &WindowRecord::id);
-  if (record != windows_.end()) record->webviews.push_back(*webview);
+  if (record != windows_.end()) record->webviews.push_back({*webview, entry.label});
   return *window;
+}
+
+std::optional<WebviewLabels> Shell::labels_of_webview(std::string_view webview_label) const {
+  for (const auto& window : windows_) {
+    for (const auto& webview : window.webviews) {
+      if (webview.label == webview_label) return WebviewLabels{window.label, webview.label};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<WebviewLabels> Shell::labels_of_webview(platform::WebviewId id) const {
+  for (const auto& window : windows_) {
+    for (const auto& webview : window.webviews) {
+      if (webview.id == id) return WebviewLabels{window.label, webview.label};
+    }
+  }
+  return std::nullopt;
 }
 
 void Shell::on_window_event(platform::WindowId window, platform::WindowEvent event) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_context.hpp"
+#include "app/call_pipeline.hpp"
 #include "bridge/family_registry.hpp"
 #include "platform/platform.hpp"
 #include "support/task_runtime.hpp"
@@ -20,6 +21,12 @@ struct Env {
 };
 
 using FamilyList = std::vector<std::unique_ptr<bridge::CommandFamily>>;
+
+// The labels a call is attributed to: its web view's and that web view's window's.
+struct WebviewLabels {
+  std::string window_label;
+  std::string webview_label;
+};
 
 struct ShellInputs {
   AppContext context;
@@ -48,6 +55,10 @@ class Shell {
   const std::string& invocation_script() const { return invocation_script_; }
   const Env& env() const { return env_; }
   const bridge::FamilyRegistry& families() const { return families_; }
+  const CallPipeline& calls() const { return calls_; }
+  // The labels of a live web view, found by its label or its id (UI thread).
+  std::optional<WebviewLabels> labels_of_webview(std::string_view webview_label) const;
+  std::optional<WebviewLabels> labels_of_webview(platform::WebviewId webview) const;
   platform::Platform& platform() { return platform_; }
   TaskRuntime& tasks() { return tasks_; }
   bool setup_done() const { return setup_done_; }
@@ -56,10 +67,14 @@ class Shell {
   ~Shell();
 
  private:
+  struct WebviewRecord {
+    platform::WebviewId id = 0;
+    std::string label;
+  };
   struct WindowRecord {
     platform::WindowId id = 0;
     std::string label;
-    std::vector<platform::WebviewId> webviews;
+    std::vector<WebviewRecord> webviews;
   };
 
   void on_window_event(platform::WindowId window, platform::WindowEvent event);
@@ -70,6 +85,7 @@ class Shell {
   std::string invoke_key_;
   std::string invocation_script_;
   bridge::FamilyRegistry families_;
+  CallPipeline calls_;
   Env env_;
   TaskRuntime tasks_;
   std::vector<WindowRecord> windows_;

@@ -1,5 +1,7 @@
 #include "platform/flavour.hpp"
 
+#include "platform/frame_message_protocol.hpp"
+
 namespace orvik::platform {
 
 std::string Flavour::custom_scheme_base(std::string_view name, bool https) const {
@@ -19,8 +21,8 @@ const Flavour& windows_flavour() {
 }
 
 const Flavour& unix_flavour() {
-  static const Flavour flavour{Flavour::Kind::unix, "linux", "/", ":",
-                               "window.webkit.messageHandlers.ipc.postMessage"};
+  static const std::string message_target = std::string("window.") + frame_post_function;
+  static const Flavour flavour{Flavour::Kind::unix, "linux", "/", ":", message_target};
   return flavour;
 }
 

@@ -109,6 +109,14 @@ TEST_F(StartupTest, ArgumentsAreStoredAndChangeNothing) {
   EXPECT_EQ(title, plain_title);
 }
 
+TEST_F(StartupTest, EnvHoldsTheProcessArguments) {
+  HeadlessPlatform platform(settings_);
+  const std::vector<std::string> args = {"korvanta-tech-desktop", "--flag", "value with spaces"};
+  auto shell = app::Shell::build(platform, {build_program_context(platform), "key", "", args, {}, {}});
+  ASSERT_TRUE(shell) << shell.error();
+  EXPECT_EQ((*shell)->env().args, args);
+}
+
 TEST_F(StartupTest, RegisteringANameTwiceKeepsTheNewerFamilyAndSetsEachUpOnce) {
   HeadlessPlatform platform(settings_);
   int first_setups = 0, second_setups = 0, other_setups = 0;

@@ -12,8 +12,10 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/frame_message_protocol.hpp"
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_scheme_responder.hpp"
+#include "platform/process.hpp"
 
 namespace orvik::platform {
 namespace {
@@ -59,7 +61,7 @@ class GtkPlatform final : public Platform {
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget* widget, gpointer data);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
-  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
 
   int exit_code_ = 0;
   std::uint64_t next_id_ = 1;
@@ -185,6 +187,12 @@ WebKitWebContext* GtkPlatform::context_for(const std::filesystem::path& data_dir
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  // The web-process extension that tells which frame posted a message lives beside the
+  // executable.
+  if (auto folder = executable_dir()) {
+    const std::string extensions = (*folder / web_extensions_folder).string();
+    webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
+  }
   contexts_.emplace(data_directory, context);
   return context;
 }
@@ -217,12 +225,6 @@ Result<WebviewId> GtkPlatform::do_create_webview(WindowId window, WebviewOptions
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
   }
-  if (!webkit_user_content_manager_register_script_message_handler(content, "ipc")) {
-    g_object_unref(content);
-    return Failure{"failed to register the ipc message handler"};
-  }
-  g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
-
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
   g_object_unref(content);
@@ -234,7 +236,7 @@ Result<WebviewId> GtkPlatform::do_create_webview(WindowId window, WebviewOptions
   }
   const WebviewId id = next_id_++;
   g_object_set_data(G_OBJECT(view), "orvik-webview-id", reinterpret_cast<gpointer>(id));
-  g_object_set_data(G_OBJECT(content), "orvik-webview-id", reinterpret_cast<gpointer>(id));
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
   const std::string start_url = options.start_url;
   webviews_.emplace(id, GtkWebview{id, window, view, std::move(options)});
   host->second.webviews.push_back(id);
@@ -320,19 +322,21 @@ void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer da
   responder->respond({404, {}, {}});
 }
 
-void GtkPlatform::on_script_message(WebKitUserContentManager* content, WebKitJavascriptResult* result,
-                                    gpointer data) {
+gboolean GtkPlatform::on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
+  if (g_strcmp0(webkit_user_message_get_name(message), frame_message_name) != 0) return FALSE;
   auto* self = static_cast<GtkPlatform*>(data);
-  const auto id = reinterpret_cast<WebviewId>(g_object_get_data(G_OBJECT(content), "orvik-webview-id"));
-  auto found = self->webviews_.find(id);
-  if (found == self->webviews_.end() || !found->second.options.on_message) return;
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  char* text = jsc_value_to_string(value);
-  const char* page = webkit_web_view_get_uri(found->second.view);
-  PostedMessage message{text, page ? page : "", true};
-  g_free(text);
-  found->second.options.on_message(id, std::move(message));
+  GtkWebview* webview = self->webview_of(view);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!webview || !webview->options.on_message || !parameters ||
+      !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssb)"))) {
+    return TRUE;
+  }
+  const char* body = nullptr;
+  const char* frame_url = nullptr;
+  gboolean main_frame = FALSE;
+  g_variant_get(parameters, "(&s&sb)", &body, &frame_url, &main_frame);
+  webview->options.on_message(webview->id, PostedMessage{body, frame_url, main_frame != FALSE});
+  return TRUE;
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+// The app scheme as a web view sees it on the headless backend: each request answered from the
+// asset table on the task runtime and completed on the UI thread.
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "app/shell.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "program_context.hpp"
+
+namespace orvik {
+namespace {
+
+using platform::HeadlessPlatform;
+using platform::HttpRequest;
+using platform::HttpResponse;
+
+// A small asset table compressed at test time, for the cases the program's table cannot show.
+class FixtureTable {
+ public:
+  FixtureTable(std::initializer_list<std::pair<std::string_view, std::string_view>> files) {
+    for (const auto& [key, content] : files) {
+      auto& stored = stored_.emplace_back(BrotliEncoderMaxCompressedSize(content.size()) + 16);
+      std::size_t size = stored.size();
+      BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, content.size(),
+                            reinterpret_cast<const std::uint8_t*>(content.data()), &size, stored.data());
+      stored.resize(size);
+      entries_.push_back({key, stored});
+    }
+  }
+  content::AssetTable table() const { return {entries_, {}, {}}; }
+
+ private:
+  std::deque<std::vector<std::uint8_t>> stored_;
+  std::vector<content::AssetEntry> entries_;
+};
+
+class LocalContentTest : public ::testing::Test {
+ protected:
+  // A shell whose window `main` opens the local page, with the program's context (or a test
+  // table), and the id of its web view.
+  void start(std::optional<content::AssetTable> table = std::nullopt) {
+    HeadlessPlatform::Settings settings;
+    settings.user_data_dir = std::filesystem::temp_directory_path() / "orvik-local-content-test";
+    platform_ = std::make_unique<HeadlessPlatform>(settings);
+    auto context = build_program_context(*platform_);
+    if (table) context.assets = content::AssetSource(*table);
+    auto& window = context.config.windows.front();
+    window.url = config::WebviewUrl::classify("index.html");
+    auto shell = app::Shell::build(*platform_, app::ShellInputs{std::move(context), "key", "", {}, {}, {}});
+    ASSERT_TRUE(shell) << shell.error();
+    shell_ = std::move(*shell);
+    auto created = shell_->create_window(shell_->context().config.windows.front());
+    ASSERT_TRUE(created) << created.error();
+    webview_ = platform_->window(*created)->webviews.front();
+  }
+
+  HttpResponse get(const std::string& path) {
+    auto response = platform_->send_scheme_request(webview_, HttpRequest{"GET", "orvik://localhost" + path, {}, {}});
+    EXPECT_TRUE(response) << "no answer for " << path;
+    return response.value_or(HttpResponse{});
+  }
+
+  static std::string header(const HttpResponse& response, std::string_view name) {
+    const auto* value = platform::find_header(response.headers, name);
+    return value ? *value : "<absent>";
+  }
+
+  std::unique_ptr<HeadlessPlatform> platform_;
+  std::unique_ptr<app::Shell> shell_;
+  platform::WebviewId webview_ = 0;
+};
+
+TEST_F(LocalContentTest, RootAndUnknownPagesGetTheLoadingPageWithItsOwnPolicy) {
+  start();
+  const auto* view = platform_->webview(webview_);
+  EXPECT_EQ(view->options.start_url, "orvik://localhost/index.html");
+  // The app scheme first, then the bridge scheme.
+  ASSERT_EQ(view->options.schemes.size(), 2u);
+  EXPECT_EQ(view->options.schemes[0].first, "orvik");
+  EXPECT_EQ(view->options.schemes[1].first, "ipc");
+
+  std::string previous_nonce_policy;
+  for (const char* path : {"/", "/about", "/index.html?x=1#top"}) {
+    SCOPED_TRACE(path);
+    const HttpResponse response = get(path);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(header(response, "Content-Type"), "text/html");
+    EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "orvik://localhost");
+    const std::string policy = header(response, "Content-Security-Policy");
+    EXPECT_NE(policy.find("style-src 'self' 'unsafe-inline'"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("'nonce-"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("'sha256-"), std::string::npos) << policy;
+    EXPECT_NE(response.body.find("Korvanta Rivo Solutions"), std::string::npos);
+    EXPECT_EQ(response.body.find("__ORVIK_STYLE_NONCE__"), std::string::npos);
+    // Every response draws fresh nonces.
+    EXPECT_NE(policy, previous_nonce_policy);
+    previous_nonce_policy = policy;
+  }
+}
+
+TEST_F(LocalContentTest, EscapedPathIsLookedUpDecoded) {
+  FixtureTable fixture{{"/a b.css", "body { margin: 0 }"}, {"/index.html", "<!DOCTYPE html><p>root</p>"}};
+  start(fixture.table());
+  const HttpResponse response = get("/a%20b.css");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "body { margin: 0 }");
+  EXPECT_EQ(header(response, "Content-Type"), "text/css");
+  EXPECT_EQ(header(response, "Content-Security-Policy"), "<absent>");
+}
+
+TEST_F(LocalContentTest, MissingRootPageAnswers500WithThePath) {
+  FixtureTable fixture{{"/app.js", "console.log(1)"}};
+  start(fixture.table());
+  const HttpResponse response = get("/nowhere/");
+  EXPECT_EQ(response.status, 500);
+  EXPECT_EQ(response.body, "asset not found: nowhere");
+  EXPECT_EQ(header(response, "Content-Type"), "text/plain");
+  EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "orvik://localhost");
+}
+
+}  // namespace
+}  // namespace orvik
