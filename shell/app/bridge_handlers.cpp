@@ -38,10 +38,11 @@ platform::MessageHandler posted_message_handler(Shell& shell) {
   return [&shell](platform::WebviewId webview, platform::PostedMessage message) {
     const auto labels = shell.labels_of_webview(webview);
     if (!labels) return;  // the web view is gone: the message is ignored
-    // Replies are scripts run in the page, always posted to the UI thread in order.
-    auto evaluate = [&shell, webview](std::string script) {
-      shell.platform().post_to_ui(
-          [&shell, webview, script = std::move(script)]() mutable { shell.platform().evaluate_script(webview, std::move(script)); });
+    // Replies are scripts run in the frame that posted, always posted to the UI thread in order.
+    auto evaluate = [&shell, webview, sender = message](std::string script) {
+      shell.platform().post_to_ui([&shell, webview, sender, script = std::move(script)]() mutable {
+        shell.platform().evaluate_script_in_frame(webview, sender, std::move(script));
+      });
     };
     auto outcome = bridge::receive_posted_message(message.body, message.frame_url);
     std::visit(Overloaded{

@@ -52,6 +52,15 @@ void Platform::evaluate_script(WebviewId webview, std::string script) {
   do_evaluate_script(webview, std::move(script));
 }
 
+void Platform::evaluate_script_in_frame(WebviewId webview, const PostedMessage& message, std::string script) {
+  assert(on_ui_thread());
+  if (message.main_frame) {
+    do_evaluate_script(webview, std::move(script));
+  } else {
+    do_evaluate_script_in_frame(webview, message.frame, std::move(script));
+  }
+}
+
 void Platform::raise_window_event(WindowId window, WindowEvent event) {
   if (window_events_) window_events_(window, event);
 }

@@ -42,11 +42,15 @@ struct InitializationScript {
   bool main_frame_only = true;
 };
 
+// Names a frame of a web view's page, so that a reply can go back to the frame that asked.
+using FrameId = std::uint64_t;
+
 // A message posted by page script, with the address of the document (frame) that posted it.
 struct PostedMessage {
   std::string body;
   std::string frame_url;
   bool main_frame = true;
+  FrameId frame = 0;  // meaningful only for a child frame
 };
 using MessageHandler = std::function<void(WebviewId, PostedMessage)>;
 
@@ -90,8 +94,10 @@ class Platform {
   Result<WindowId> create_window(const config::WindowEntry& entry, const std::optional<RgbaImage>& icon);
   Result<WebviewId> create_webview(WindowId window, WebviewOptions options);
   void destroy_window(WindowId window);
-  // Failures are ignored: the page may be gone.
+  // Runs a script in the web view's main frame. Failures are ignored: the page may be gone.
   void evaluate_script(WebviewId webview, std::string script);
+  // Runs a script in the frame that posted `message` (the main frame or a child frame).
+  void evaluate_script_in_frame(WebviewId webview, const PostedMessage& message, std::string script);
 
   // --- system services (any thread) ---
   void fill_random(std::span<std::uint8_t> bytes) const { do_fill_random(bytes); }
@@ -116,6 +122,7 @@ class Platform {
   virtual Result<WebviewId> do_create_webview(WindowId window, WebviewOptions options) = 0;
   virtual void do_destroy_window(WindowId window) = 0;
   virtual void do_evaluate_script(WebviewId webview, std::string script) = 0;
+  virtual void do_evaluate_script_in_frame(WebviewId webview, FrameId frame, std::string script) = 0;
   virtual void do_fill_random(std::span<std::uint8_t> bytes) const = 0;
   virtual Result<std::filesystem::path> do_user_data_dir() const = 0;
   virtual std::optional<RgbaImage> do_default_window_icon() const = 0;

@@ -18,7 +18,8 @@ TEST_F(EngineTest, LoadingPageRendersUnderItsPolicyAndReplacesItselfWithTheLiveA
   // The inline script ran (admitted by its hash): the forward reaches the server.
   ASSERT_TRUE(server_->wait_for_request("GET /?src=desktop HTTP/1.1", 30s)) << client.error_output();
   // The style ran (admitted by its nonce): the page's dark background, not the engine's white.
-  EXPECT_EQ(display_->pixel(window->id, 4, 4), 0x050914u);
+  EXPECT_TRUE(display_->wait_for_pixel(window->id, 4, 4, 0x050914u, 3s))
+      << std::hex << "pixel is " << display_->pixel(window->id, 4, 4);
 
   // The forward replaced the history entry: the live page is the only one, so going back does
   // not return to the loading page.

@@ -106,3 +106,17 @@ std::uint32_t X11Display::pixel(unsigned long id, int x, int y) {
 }
 
 }  // namespace orvik::engine_test
+
+namespace orvik::engine_test {
+
+bool X11Display::wait_for_pixel(unsigned long id, int x, int y, std::uint32_t colour,
+                                std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    if (pixel(id, x, y) == colour) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+}  // namespace orvik::engine_test

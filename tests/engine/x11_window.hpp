@@ -28,6 +28,8 @@ class X11Display {
   void request_close(unsigned long id);
   // The colour (0xRRGGBB) of one pixel of the window's content.
   std::uint32_t pixel(unsigned long id, int x, int y);
+  // Waits until that pixel shows `colour` (the page has painted); false on timeout.
+  bool wait_for_pixel(unsigned long id, int x, int y, std::uint32_t colour, std::chrono::milliseconds timeout);
 
  private:
   void* display_ = nullptr;

@@ -49,6 +49,7 @@ class GtkPlatform final : public Platform {
   Result<WebviewId> do_create_webview(WindowId window, WebviewOptions options) override;
   void do_destroy_window(WindowId window) override;
   void do_evaluate_script(WebviewId webview, std::string script) override;
+  void do_evaluate_script_in_frame(WebviewId webview, FrameId frame, std::string script) override;
   void do_fill_random(std::span<std::uint8_t> bytes) const override;
   Result<std::filesystem::path> do_user_data_dir() const override;
   std::optional<RgbaImage> do_default_window_icon() const override;
@@ -261,6 +262,15 @@ void GtkPlatform::do_evaluate_script(WebviewId webview, std::string script) {
                                       nullptr, nullptr);
 }
 
+void GtkPlatform::do_evaluate_script_in_frame(WebviewId webview, FrameId frame, std::string script) {
+  auto found = webviews_.find(webview);
+  if (found == webviews_.end()) return;
+  // Only the web process can reach a child frame: its extension runs the script there.
+  WebKitUserMessage* message =
+      webkit_user_message_new(frame_evaluate_name, g_variant_new("(ts)", static_cast<guint64>(frame), script.c_str()));
+  webkit_web_view_send_message_to_page(found->second.view, message, nullptr, nullptr, nullptr);
+}
+
 void GtkPlatform::do_fill_random(std::span<std::uint8_t> bytes) const {
   std::size_t filled = 0;
   while (filled < bytes.size()) {
@@ -328,14 +338,15 @@ gboolean GtkPlatform::on_user_message(WebKitWebView* view, WebKitUserMessage* me
   GtkWebview* webview = self->webview_of(view);
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!webview || !webview->options.on_message || !parameters ||
-      !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssb)"))) {
+      !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbt)"))) {
     return TRUE;
   }
   const char* body = nullptr;
   const char* frame_url = nullptr;
   gboolean main_frame = FALSE;
-  g_variant_get(parameters, "(&s&sb)", &body, &frame_url, &main_frame);
-  webview->options.on_message(webview->id, PostedMessage{body, frame_url, main_frame != FALSE});
+  guint64 frame = 0;
+  g_variant_get(parameters, "(&s&sbt)", &body, &frame_url, &main_frame, &frame);
+  webview->options.on_message(webview->id, PostedMessage{body, frame_url, main_frame != FALSE, frame});
   return TRUE;
 }
 

@@ -171,6 +171,10 @@ void HeadlessPlatform::do_evaluate_script(WebviewId id, std::string script) {
   if (auto* view = webview(id)) view->evaluated_scripts.push_back(std::move(script));
 }
 
+void HeadlessPlatform::do_evaluate_script_in_frame(WebviewId id, FrameId frame, std::string script) {
+  if (auto* view = webview(id)) view->frame_scripts.emplace_back(frame, std::move(script));
+}
+
 void HeadlessPlatform::do_fill_random(std::span<std::uint8_t> bytes) const {
   if (settings_.random) {
     settings_.random(bytes);

@@ -27,7 +27,8 @@ class HeadlessPlatform final : public Platform {
     WebviewId id = 0;
     WindowId window = 0;
     WebviewOptions options;
-    std::vector<std::string> evaluated_scripts;
+    std::vector<std::string> evaluated_scripts;  // in the main frame
+    std::vector<std::pair<FrameId, std::string>> frame_scripts;  // in child frames
   };
   struct Settings {
     const Flavour* flavour = &unix_flavour();
@@ -72,6 +73,7 @@ class HeadlessPlatform final : public Platform {
   Result<WebviewId> do_create_webview(WindowId window, WebviewOptions options) override;
   void do_destroy_window(WindowId window) override;
   void do_evaluate_script(WebviewId webview, std::string script) override;
+  void do_evaluate_script_in_frame(WebviewId webview, FrameId frame, std::string script) override;
   void do_fill_random(std::span<std::uint8_t> bytes) const override;
   Result<std::filesystem::path> do_user_data_dir() const override;
   std::optional<RgbaImage> do_default_window_icon() const override;

@@ -92,7 +92,7 @@ TEST(InitializationScripts, MessageShimPostsToTheFlavoursChannel) {
   EXPECT_THAT(message_shim_script(platform::windows_flavour()),
               HasSubstr("window.chrome.webview.postMessage(message)"));
   EXPECT_THAT(message_shim_script(platform::unix_flavour()),
-              HasSubstr("window.webkit.messageHandlers.ipc.postMessage(message)"));
+              HasSubstr("window.__ORVIK_FRAME_POST__(message)"));
 }
 
 TEST(InitializationScripts, CoreScriptHoldsItsFivePiecesInOrder) {

@@ -81,7 +81,8 @@ globalThis.Headers = class {
 }
 globalThis.fetch = (url, init) => new Promise((resolve, reject) => test.fetches.push({ url, init, resolve, reject }))
 window.chrome = { webview: { postMessage: (message) => test.chromePosts.push(message) } }
-window.webkit = { messageHandlers: { ipc: { postMessage: (message) => test.webkitPosts.push(message) } } }
+// The unix flavour's channel: the frame-bound function of the GTK backend's web-process extension.
+window.__ORVIK_FRAME_POST__ = (message) => test.webkitPosts.push(message)
 globalThis.HTMLElement = class {
   constructor(tagName, attributes) {
     this.tagName = tagName

@@ -1,0 +1,102 @@
+// The bridge in the real engine: both call roads, the origin of each call taken from the frame
+// that made it, and the read-only page globals.
+
+#include "engine_fixture.hpp"
+
+namespace orvik::engine_test {
+namespace {
+
+constexpr const char* fallback_warning = "IPC custom protocol failed, Orvik will now use the postMessage interface instead";
+
+std::size_t count_of(const std::string& text, const std::string& needle) {
+  std::size_t count = 0;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+  return count;
+}
+
+// The live page of these tests: it calls the bridge over the scheme road, checks that the
+// globals are read-only, and hosts a cross-origin frame and a local frame.
+constexpr const char* remote_page = R"html(<!DOCTYPE html>
+<title>remote</title>
+<script>
+  const settle = (promise) => promise.then((value) => 'ok ' + JSON.stringify(value), (error) => 'error ' + error);
+  (async () => {
+    const results = [];
+    results.push(await settle(window.__ORVIK_INTERNALS__.invoke('plugin:window|title')));
+    results.push(await settle(window.__ORVIK_INTERNALS__.invoke('plugin:__ORVIK_CHANNEL__|fetch')));
+    results.push(await settle(window.__ORVIK_INTERNALS__.invoke('greet')));
+    console.log('BRIDGE-REMOTE ' + JSON.stringify(results));
+  })();
+  const invoke = window.__ORVIK_INTERNALS__.invoke;
+  window.__ORVIK_INTERNALS__.invoke = null;
+  window.ipc = null;
+  let strictThrows = false;
+  try { (function () { 'use strict'; window.__ORVIK_INTERNALS__.invoke = null; })(); } catch (e) { strictThrows = e instanceof TypeError; }
+  console.log('GLOBALS ' + JSON.stringify({
+    invokeKept: window.__ORVIK_INTERNALS__.invoke === invoke,
+    ipcKept: typeof window.ipc.postMessage === 'function',
+    strictThrows,
+    enumerable: Object.keys(window.__ORVIK_INTERNALS__).length,
+  }));
+</script>
+<iframe src="http://localhost:PORT/frame.html"></iframe>
+<iframe src="orvik://localhost/frame-local.html"></iframe>
+)html";
+
+constexpr const char* cross_origin_frame = R"html(<!DOCTYPE html>
+<script>
+  console.log('FRAME-METADATA ' + JSON.stringify(window.__ORVIK_INTERNALS__.metadata));
+</script>
+)html";
+
+std::string with_port(std::string text) {
+  const std::string port = std::to_string(ORVIK_ENGINE_TEST_PORT);
+  for (auto at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at)) text.replace(at, 4, port);
+  return text;
+}
+
+TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
+  server_->serve(live_target(), {.body = with_port(remote_page)});
+  server_->serve("/frame.html", {.body = cross_origin_frame});
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE);
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client.error_output();
+
+  ASSERT_TRUE(client.wait_for_output("BRIDGE-REMOTE", 30s)) << client.error_output();
+  EXPECT_TRUE(client.wait_for_output(
+      R"(BRIDGE-REMOTE ["error Command plugin:window|title not allowed by ACL",)"
+      R"("error plugin __ORVIK_CHANNEL__ not found","error Command greet not allowed by ACL"])", 1s))
+      << client.error_output();
+  // A local frame inside the remote page is local: its own address counts, not the page's.
+  EXPECT_TRUE(client.wait_for_output("LOCAL-FRAME error plugin window not found", 10s)) << client.error_output();
+  // Only that frame, whose policy does not admit the bridge scheme, falls back to posting; the
+  // live page itself reaches the bridge scheme.
+  EXPECT_EQ(count_of(client.error_output(), fallback_warning), 1u) << client.error_output();
+
+  EXPECT_TRUE(client.wait_for_output(
+      R"(GLOBALS {"invokeKept":true,"ipcKept":true,"strictThrows":true,"enumerable":0})", 10s))
+      << client.error_output();
+  // A cross-origin frame gets the same globals, naming the window and web view that host it.
+  EXPECT_TRUE(client.wait_for_output(
+      R"(FRAME-METADATA {"currentWindow":{"label":"main"},"currentWebview":{"label":"main"}})", 10s))
+      << client.error_output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+TEST_F(EngineTest, LocalPageFallsBackToPostingOnceAndIsAnsweredByScript) {
+  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/bridge-test.html'</script>"});
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL);
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client.error_output();
+
+  ASSERT_TRUE(client.wait_for_output("BRIDGE-LOCAL", 30s)) << client.error_output();
+  EXPECT_TRUE(client.wait_for_output(
+      R"(BRIDGE-LOCAL ["error plugin tray not found","error Command greet not found",)"
+      R"("error Command plugin:window|set_title not allowed by ACL"])", 1s))
+      << client.error_output();
+  EXPECT_EQ(count_of(client.error_output(), fallback_warning), 1u) << client.error_output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+}  // namespace
+}  // namespace orvik::engine_test
