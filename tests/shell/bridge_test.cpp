@@ -1,0 +1,150 @@
+// Calls through both roads on the headless backend: a page posts a message or sends a bridge
+// scheme request, and the reply comes back as an evaluated script or an HTTP response.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/shell.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "program_context.hpp"
+
+namespace orvik {
+namespace {
+
+using platform::HeadlessPlatform;
+using platform::HttpRequest;
+
+constexpr const char* local_page = "orvik://localhost/index.html";
+constexpr const char* live_page = "https://korvantarivo.co.tz/?src=desktop";
+
+// Stands in for the window family: answers `title`, knows nothing else.
+class TitleFamily final : public bridge::CommandFamily {
+ public:
+  explicit TitleFamily(int* calls) : calls_(calls) {}
+  std::string_view name() const override { return "window"; }
+  bool dispatch(bridge::FamilyCall& call) override {
+    if (call.command != "title") return false;
+    ++*calls_;
+    call.reply(bridge::CallReply::ok_json("\"Korvanta Rivo Solutions\""));
+    return true;
+  }
+
+ private:
+  int* calls_;
+};
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessPlatform::Settings settings;
+    settings.user_data_dir = std::filesystem::temp_directory_path() / "orvik-bridge-test";
+    platform_ = std::make_unique<HeadlessPlatform>(settings);
+    app::FamilyList families;
+    families.push_back(std::make_unique<TitleFamily>(&family_calls_));
+    auto shell = app::Shell::build(
+        *platform_, {build_program_context(*platform_), key_, "", {}, std::move(families), {}});
+    ASSERT_TRUE(shell) << shell.error();
+    shell_ = std::move(*shell);
+    auto window = shell_->create_window(shell_->context().config.windows.front());
+    ASSERT_TRUE(window) << window.error();
+    webview_ = platform_->window(*window)->webviews.front();
+  }
+
+  // Posts a call as the page at `frame_url` would, and returns the scripts evaluated for it.
+  std::vector<std::string> post(const std::string& command, const std::string& frame_url,
+                                const std::string& key, bool main_frame = true) {
+    auto* view = platform_->webview(webview_);
+    view->evaluated_scripts.clear();
+    view->frame_scripts.clear();
+    const std::string message = R"({"cmd":")" + command + R"(","callback":11,"error":22,"payload":{},)" +
+                                R"("options":{"customProtocolIpcBlocked":true},"__ORVIK_INVOKE_KEY__":")" + key + "\"}";
+    platform_->post_message(webview_, {message, frame_url, main_frame, main_frame ? 0u : 7u});
+    platform_->run_until_idle();
+    std::vector<std::string> scripts = view->evaluated_scripts;
+    for (const auto& [frame, script] : view->frame_scripts) scripts.push_back("frame " + std::to_string(frame) + ": " + script);
+    return scripts;
+  }
+
+  std::optional<platform::HttpResponse> send(const std::string& command, const std::string& origin) {
+    HttpRequest request{"POST", "ipc://localhost/" + command,
+                        {{"Content-Type", "application/json"},
+                         {"Orvik-Invoke-Key", key_},
+                         {"Origin", origin},
+                         {"Orvik-Callback", "11"},
+                         {"Orvik-Error", "22"}},
+                        "{}"};
+    return platform_->send_scheme_request(webview_, std::move(request));
+  }
+
+  static std::string reply_to(int id, const std::string& json) {
+    return "window.__ORVIK_INTERNALS__.runCallback(" + std::to_string(id) + ", " + json + ")";
+  }
+
+  const std::string key_ = "0123456789abcdefghij";
+  int family_calls_ = 0;
+  std::unique_ptr<HeadlessPlatform> platform_;
+  std::unique_ptr<app::Shell> shell_;
+  platform::WebviewId webview_ = 0;
+};
+
+TEST_F(BridgeTest, PostedCallsAreGatedByOriginAndAnsweredByCallbackScript) {
+  struct Case {
+    const char* command;
+    const char* frame_url;
+    std::string expected_script;
+  };
+  const Case cases[] = {
+      {"plugin:window|title", local_page, reply_to(11, R"("Korvanta Rivo Solutions")")},
+      {"plugin:window|title", live_page, reply_to(22, R"("Command plugin:window|title not allowed by ACL")")},
+      {"plugin:window|set_title", local_page, reply_to(22, R"("Command plugin:window|set_title not allowed by ACL")")},
+      {"plugin:window|is_focused", local_page, reply_to(22, R"("Command is_focused not found")")},
+      {"plugin:tray|new", local_page, reply_to(22, R"("plugin tray not found")")},
+      {"greet", local_page, reply_to(22, R"("Command greet not found")")},
+      {"greet", live_page, reply_to(22, R"("Command greet not allowed by ACL")")},
+      // The channel fetch needs no grant: a remote page gets past the check.
+      {"plugin:__ORVIK_CHANNEL__|fetch", live_page, reply_to(22, R"("plugin __ORVIK_CHANNEL__ not found")")},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(std::string(test_case.command) + " from " + test_case.frame_url);
+    EXPECT_EQ(post(test_case.command, test_case.frame_url, key_), std::vector<std::string>{test_case.expected_script});
+  }
+  EXPECT_EQ(family_calls_, 1);
+}
+
+TEST_F(BridgeTest, RemoteFrameInsideALocalPageIsRemote) {
+  // The top page is local; the frame that posts is not, and its own address decides.
+  const auto scripts = post("plugin:window|title", "https://elsewhere.example/frame.html", key_, false);
+  EXPECT_EQ(scripts, std::vector<std::string>{"frame 7: " + reply_to(22, R"("Command plugin:window|title not allowed by ACL")")});
+  EXPECT_EQ(family_calls_, 0);
+}
+
+TEST_F(BridgeTest, SchemeRoadAnswersWithTheReplyResponse) {
+  auto ok = send("plugin%3Awindow%7Ctitle", "orvik://localhost");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_EQ(ok->body, R"("Korvanta Rivo Solutions")");
+  EXPECT_EQ(*platform::find_header(ok->headers, "Orvik-Response"), "ok");
+
+  auto refused = send("plugin%3Awindow%7Ctitle", "https://korvantarivo.co.tz");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 200);
+  EXPECT_EQ(refused->body, R"("Command plugin:window|title not allowed by ACL")");
+  EXPECT_EQ(*platform::find_header(refused->headers, "Orvik-Response"), "error");
+  EXPECT_EQ(*platform::find_header(refused->headers, "Access-Control-Allow-Origin"), "*");
+}
+
+TEST_F(BridgeTest, WrongKeyGetsNoReplyAndOneDiagnosticLineWithoutTheProcessKey) {
+  const std::string wrong_key = "zzzzzzzzzzzzzzzzzzzz";
+  ::testing::internal::CaptureStderr();
+  const auto scripts = post("plugin:window|title", local_page, wrong_key);
+  const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(scripts.empty());
+  EXPECT_EQ(family_calls_, 0);
+  EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1) << diagnostics;
+  EXPECT_NE(diagnostics.find(wrong_key), std::string::npos) << diagnostics;
+  EXPECT_EQ(diagnostics.find(key_), std::string::npos) << diagnostics;
+}
+
+}  // namespace
+}  // namespace orvik
