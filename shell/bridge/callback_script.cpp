@@ -13,7 +13,7 @@ namespace {
 // Replies are made by native code, often around values that came from a page and were read with
 // a bounded depth, so the check allows more nesting than input does; it still bounds the
 // recursion of the reader.
-constexpr std::size_t max_checked_depth = 4096;
+constexpr std::size_t max_checked_depth = 1024;
 
 bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

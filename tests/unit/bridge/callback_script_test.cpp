@@ -48,6 +48,11 @@ TEST(CallbackScript, RejectsATextThatIsNotOneJsonValue) {
   EXPECT_EQ(script.error(), "syntax error at line 1 column 4");
 }
 
+TEST(CallbackScript, AllowsDeeperNestingThanInputSoRepliesCanWrapInputValues) {
+  const std::string deep = std::string(1000, '[') + std::string(1000, ']');
+  EXPECT_TRUE(callback_script(1, deep));
+}
+
 TEST(CallbackScript, WrapsObjectsAndArraysLongerThanTheThreshold) {
   const std::string at_threshold = array_of_length(callback_wrap_threshold);
   auto script = callback_script(9, at_threshold);
