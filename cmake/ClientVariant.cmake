@@ -23,7 +23,7 @@ function(orvik_add_client name)
     "${dir}/embedded_assets.cpp"
     "${PROJECT_SOURCE_DIR}/src/program_context.cpp")
   target_include_directories(${name}_program PUBLIC "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(${name}_program PUBLIC orvik_app PRIVATE orvik_warnings)
+  target_link_libraries(${name}_program PUBLIC orvik_app orvik_services PRIVATE orvik_warnings)
 
   if(ORVIK_BUILD_GTK AND CLIENT_EXECUTABLE)
     add_executable(${CLIENT_EXECUTABLE} "${PROJECT_SOURCE_DIR}/src/main.cpp")

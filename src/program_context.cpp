@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "config/program_config.hpp"
+#include "content/global_api.hpp"
 
 namespace orvik {
 
@@ -13,7 +14,7 @@ app::AppContext build_program_context(const platform::Platform& platform) {
                           .package_info = {},
                           .pattern = app::Pattern::brownfield,
                           .permissions = {},
-                          .global_api_scripts = {}};
+                          .global_api_scripts = {content::global_api_script()}};
   auto version = SemanticVersion::parse(context.config.version);
   if (!version) throw std::runtime_error("invalid version: " + version.error());
   auto permissions = bridge::program_permission_data();

@@ -1,0 +1,3 @@
+  return { core, event }
+})()
+window.__ORVIK__=__ORVIK_IIFE__;

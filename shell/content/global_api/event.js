@@ -1,0 +1,2 @@
+  // event: listening to and emitting events.
+  const event = {}
