@@ -1,0 +1,63 @@
+// What a web view gets settled before it exists: its first address and its data folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/webview_setup.hpp"
+
+namespace orvik::app {
+namespace {
+
+TEST(WebviewSetup, StartAddressByKindAndFlavour) {
+  struct Case {
+    const char* url;
+    bool https;
+    const platform::Flavour& flavour;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"index.html", false, platform::unix_flavour(), "orvik://localhost/index.html"},
+      {"/docs/a.html", false, platform::unix_flavour(), "orvik://localhost/docs/a.html"},
+      {"index.html", false, platform::windows_flavour(), "http://orvik.localhost/index.html"},
+      {"index.html", true, platform::windows_flavour(), "https://orvik.localhost/index.html"},
+      {"https://korvantarivo.co.tz/?src=desktop", false, platform::unix_flavour(),
+       "https://korvantarivo.co.tz/?src=desktop"},
+      {"custom://thing/x", false, platform::windows_flavour(), "custom://thing/x"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.url);
+    config::WindowEntry entry;
+    entry.url = config::WebviewUrl::classify(test_case.url);
+    entry.use_https_scheme = test_case.https;
+    EXPECT_EQ(start_address(entry, test_case.flavour), test_case.expected);
+  }
+}
+
+TEST(WebviewSetup, DataFolderIsCreatedWithItsParentsOrFailsWithTheSystemText) {
+  const auto home = std::filesystem::temp_directory_path() / "orvik-webview-setup-test";
+  std::filesystem::remove_all(home);
+  config::WindowEntry entry;
+  auto folder = settle_data_directory(entry, home / "deep" / "data", "tz.co.korvantarivo.desktop");
+  ASSERT_TRUE(folder) << folder.error();
+  EXPECT_EQ(*folder, home / "deep" / "data" / "tz.co.korvantarivo.desktop");
+  EXPECT_TRUE(std::filesystem::is_directory(*folder));
+
+  // A configured data directory wins over the default one.
+  entry.data_directory = (home / "own").string();
+  auto own = settle_data_directory(entry, home / "deep" / "data", "ignored");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(*own, home / "own");
+
+  // A file where a parent folder should be.
+  std::ofstream(home / "file") << "x";
+  entry.data_directory = (home / "file" / "data").string();
+  auto blocked = settle_data_directory(entry, home, "ignored");
+  ASSERT_FALSE(blocked);
+  EXPECT_NE(blocked.error().find("Not a directory"), std::string::npos) << blocked.error();
+  std::filesystem::remove_all(home);
+}
+
+}  // namespace
+}  // namespace orvik::app
