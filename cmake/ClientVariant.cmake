@@ -3,11 +3,17 @@
 # ORVIK_* cache variables; the engine tests add variants that open pages of a test server on
 # 127.0.0.1. Everything else is shared, so a variant costs two generated sources.
 #
-#   orvik_add_client(<name> LIVE_URL <url> WINDOW_URL <url> FRONTEND_DIR <dir> [EXECUTABLE <name>])
+#   orvik_add_client(<name> LIVE_URL <url> WINDOW_URL <url> FRONTEND_DIR <dir> [EXECUTABLE <name>]
+#                    [EXTRAS <source>...])
 #
-# defines the library <name>_program (configuration, asset table, application context).
+# defines the library <name>_program (configuration, asset table, application context). EXTRAS
+# are sources of the executable that define the variant's own families and grants
+# (src/variant_extras.hpp); without them the variant adds none, as the product does.
 function(orvik_add_client name)
-  cmake_parse_arguments(CLIENT "" "LIVE_URL;WINDOW_URL;FRONTEND_DIR;EXECUTABLE" "" ${ARGN})
+  cmake_parse_arguments(CLIENT "" "LIVE_URL;WINDOW_URL;FRONTEND_DIR;EXECUTABLE" "EXTRAS" ${ARGN})
+  if(NOT CLIENT_EXTRAS)
+    set(CLIENT_EXTRAS "${PROJECT_SOURCE_DIR}/src/variant_extras_none.cpp")
+  endif()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${name}")
 
   set(ORVIK_LIVE_URL "${CLIENT_LIVE_URL}")
@@ -26,7 +32,7 @@ function(orvik_add_client name)
   target_link_libraries(${name}_program PUBLIC orvik_app orvik_services PRIVATE orvik_warnings)
 
   if(ORVIK_BUILD_GTK AND CLIENT_EXECUTABLE)
-    add_executable(${CLIENT_EXECUTABLE} "${PROJECT_SOURCE_DIR}/src/main.cpp")
+    add_executable(${CLIENT_EXECUTABLE} "${PROJECT_SOURCE_DIR}/src/main.cpp" ${CLIENT_EXTRAS})
     target_link_libraries(${CLIENT_EXECUTABLE} PRIVATE ${name}_program orvik_platform_gtk orvik_warnings)
     # Beside the web-process extension, which the backend finds relative to the executable.
     set_target_properties(${CLIENT_EXECUTABLE} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVIK_CLIENT_BIN_DIR}")

@@ -7,12 +7,23 @@
 #include "platform/gtk/gtk_platform.hpp"
 #include "program_context.hpp"
 #include "services/builtin_families.hpp"
+#include "variant_extras.hpp"
 
 int main(int argc, char** argv) {
   auto platform = orvik::platform::make_gtk_platform();
   const orvik::app::Program program{
-      .build_context = [&platform] { return orvik::build_program_context(*platform); },
-      .builtin_families = [&platform] { return orvik::services::builtin_families(platform->flavour()); },
+      .build_context =
+          [&platform] {
+            auto context = orvik::build_program_context(*platform);
+            orvik::add_variant_grants(context.permissions);
+            return context;
+          },
+      .builtin_families =
+          [&platform] {
+            auto families = orvik::services::builtin_families(platform->flavour());
+            for (auto& family : orvik::variant_families(platform->flavour())) families.push_back(std::move(family));
+            return families;
+          },
       .channel_families = {},
   };
   return orvik::app::run_program(*platform, program, std::vector<std::string>(argv, argv + argc));

@@ -1,0 +1,193 @@
+// Invoke round trips, page -> native -> resolved promise, of a trivial command with a small JSON
+// payload, against the raw engine floor (a page's posted message answered by evaluating a
+// script), side by side in one run:
+//   - scheme road: a remote page of the test server on 127.0.0.1 calls "plugin:bench|ping";
+//   - posting road: a local page, whose policy does not admit the bridge scheme, does the same;
+//   - floor: the minimal WebKitGTK program's page posts to its message handler.
+// Each round starts the floor and the benchmark client once (alternating, so both see the same
+// machine load). Round trips are timed on the native side: the time between two calls in a row
+// is one whole round trip, read with the steady clock (the page's clock ticks in 1 ms steps). The
+// page also times its whole loop and divides by the count.
+// Target: posting road median <= 1.1x the floor's.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client_process.hpp"
+#include "test_server.hpp"
+
+using namespace std::chrono_literals;
+using orvik::engine_test::ClientProcess;
+using orvik::engine_test::TestServer;
+
+namespace {
+
+// The loop every benchmark page runs; CALL(message) sends one call and resolves with its reply.
+constexpr const char* loop_script = R"js(
+  const rounds = ROUNDS, warmup = WARMUP;
+  (async () => {
+    for (let i = 0; i < warmup; ++i) await ping(i);
+    await report('warmup-LABEL');
+    const start = performance.now();
+    for (let i = 0; i < rounds; ++i) await ping(i);
+    const total = performance.now() - start;
+    await report('LABEL');
+    console.log('BENCH-PAGE LABEL ' + rounds + ' ' + total);
+    AFTER
+  })().catch((error) => console.log('BENCH-FAILED ' + error));
+)js";
+
+// The client's remote page: the scheme road, then on to the local page for the posting road.
+constexpr const char* remote_page = R"html(<!DOCTYPE html>
+<title>invoke bench</title>
+<script>
+  const invoke = window.__ORVIK_INTERNALS__.invoke;
+  const ping = (seq) => invoke('plugin:bench|ping', { seq });
+  const report = (label) => invoke('plugin:bench|report', { label });
+  LOOP
+</script>
+)html";
+
+constexpr const char* floor_page = R"html(<!DOCTYPE html>
+<title>floor</title>
+<script>
+  const handler = window.webkit.messageHandlers.floor;
+  let pending = null;
+  window.__floorReply = (value) => { const resolve = pending; pending = null; resolve(value); };
+  const send = (message) => new Promise((resolve) => { pending = resolve; handler.postMessage(message); });
+  const ping = (seq) => send(JSON.stringify({ cmd: 'ping', payload: { seq } }));
+  const report = (label) => send('report ' + label);
+  LOOP
+</script>
+)html";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string loop(const std::string& label, int rounds, int warmup, const std::string& after) {
+  std::string text = replaced(loop_script, "ROUNDS", std::to_string(rounds));
+  text = replaced(text, "WARMUP", std::to_string(warmup));
+  text = replaced(text, "AFTER", after);
+  return replaced(text, "LABEL", label);
+}
+
+// The numbers after "<tag> <label> " on the line that holds them, or nothing.
+std::vector<double> numbers_after(const std::string& output, const std::string& prefix) {
+  std::vector<double> values;
+  const auto at = output.find(prefix);
+  if (at == std::string::npos) return values;
+  const auto end = output.find_first_of("\r\n", at);
+  std::istringstream line(output.substr(at + prefix.size(), end - at - prefix.size()));
+  for (double value = 0; line >> value;) values.push_back(value);
+  return values;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+struct Series {
+  std::vector<double> samples;       // microseconds, every round pooled
+  std::vector<double> round_medians;  // microseconds
+  std::vector<double> page_means;     // microseconds, the page's own loop time / count
+};
+
+// Reads one road's figures from a finished run; false when they are missing.
+bool collect(const std::string& output, const std::string& label, int rounds, Series& series) {
+  auto samples = numbers_after(output, "BENCH-SAMPLES " + label + " ");
+  auto page = numbers_after(output, "BENCH-PAGE " + label + " ");
+  if (samples.size() + 1 != static_cast<std::size_t>(rounds) || page.size() != 2) {
+    std::fprintf(stderr, "%s: expected %d samples, got %zu, in:\n%s\n", label.c_str(), rounds - 1, samples.size(),
+                 output.c_str());
+    return false;
+  }
+  series.round_medians.push_back(percentile(samples, 0.5));
+  series.samples.insert(series.samples.end(), samples.begin(), samples.end());
+  series.page_means.push_back(page[1] * 1000.0 / page[0]);
+  return true;
+}
+
+// Runs a program until its page says it is done and the native side has written the samples
+// of `last_label` (page console and native output come on different streams); its whole output,
+// or nothing.
+std::optional<std::string> run(const std::vector<std::string>& command, const std::filesystem::path& data_home,
+                               const std::string& last_label) {
+  std::filesystem::remove_all(data_home);
+  std::filesystem::create_directories(data_home);
+  ClientProcess process(command, {{"XDG_DATA_HOME", data_home.string()},
+                                  {"ORVIK_CONSOLE_TO_STDOUT", "1"},
+                                  {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
+  const bool done = process.wait_for_output("BENCH-DONE", 120s) &&
+                    process.wait_for_output("BENCH-REPORTED " + last_label, 10s);
+  std::string output = process.output() + "\n" + process.error_output();
+  if (!done || output.find("BENCH-FAILED") != std::string::npos) {
+    std::fprintf(stderr, "%s did not finish:\n%s\n", command.front().c_str(), output.c_str());
+    return std::nullopt;
+  }
+  return output;
+}
+
+void print(const char* name, const Series& series) {
+  std::string medians;
+  for (double value : series.round_medians) medians += " " + std::to_string(static_cast<int>(value + 0.5));
+  std::printf("%-8s median %6.0f us  p99 %6.0f us  page-side mean %6.0f us  (round medians:%s)\n", name,
+              percentile(series.samples, 0.5), percentile(series.samples, 0.99),
+              percentile(series.page_means, 0.5), medians.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "the invoke benchmark needs a display (run it under xvfb-run)\n");
+    return 1;
+  }
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 400;
+  const int warmup = argc > 3 ? std::atoi(argv[3]) : 50;
+
+  const std::string posting_address =
+      "orvik://localhost/invoke-bench.html?n=" + std::to_string(rounds) + "&w=" + std::to_string(warmup);
+  TestServer server(ORVIK_ENGINE_TEST_PORT);
+  server.serve("/?src=desktop",
+               {.body = replaced(remote_page, "LOOP",
+                                 loop("scheme", rounds, warmup, "location.href = '" + posting_address + "';"))});
+  server.serve("/floor", {.body = replaced(floor_page, "LOOP", loop("floor", rounds, warmup, "console.log('BENCH-DONE');"))});
+  const std::string floor_url = "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/floor";
+  const auto data_home = std::filesystem::temp_directory_path() / "orvik-invoke-bench";
+
+  Series floor, scheme, posting;
+  for (int run_index = 0; run_index < runs; ++run_index) {
+    auto floor_output = run({ORVIK_BENCH_FLOOR, floor_url, (data_home / "floor").string()}, data_home, "floor");
+    auto client_output = run({ORVIK_BENCH_CLIENT}, data_home, "posting");
+    if (!floor_output || !client_output) return 1;
+    if (!collect(*floor_output, "floor", rounds, floor) || !collect(*client_output, "scheme", rounds, scheme) ||
+        !collect(*client_output, "posting", rounds, posting)) {
+      return 1;
+    }
+  }
+  std::filesystem::remove_all(data_home);
+
+  std::printf("invoke round trip, %d runs x %d calls (after %d warm-up calls), native-side times:\n", runs, rounds,
+              warmup);
+  print("floor", floor);
+  print("posting", posting);
+  print("scheme", scheme);
+  const double floor_median = percentile(floor.samples, 0.5);
+  std::printf("posting road median / floor median: %.2f (target <= 1.1); scheme road: %.2f\n",
+              percentile(posting.samples, 0.5) / floor_median, percentile(scheme.samples, 0.5) / floor_median);
+  return 0;
+}
