@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/startup.hpp"
+#include "platform/ui_read.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "program_context.hpp"
 
@@ -212,6 +213,39 @@ TEST_F(StartupTest, ContextIsBuiltOnItsOwnThreadWithTheConfiguredName) {
   EXPECT_EQ(run_and_close(platform, program, {}), 0);
   // The system keeps 15 characters of the name.
   EXPECT_EQ(thread_name, "generated orvik");
+}
+
+}  // namespace
+}  // namespace orvik
+
+namespace orvik {
+namespace {
+
+TEST(UiRead, TaskReadsUiStateThroughAOneShotFuture) {
+  platform::HeadlessPlatform platform;
+  TaskRuntime tasks;
+  int ui_value = 41;
+  std::optional<Result<int>> read;
+  tasks.spawn([&] { read.emplace(platform::read_on_ui(platform, [&] { return ++ui_value; })); });
+  ASSERT_TRUE(platform.pump_until([&] { return ui_value == 42; }));
+  tasks.wait_idle();
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ(**read, 42);
+}
+
+TEST(UiRead, ReadDroppedWithTheEventLoopFailsInsteadOfHanging) {
+  TaskRuntime tasks;
+  std::optional<Result<int>> read;
+  {
+    platform::HeadlessPlatform platform;
+    tasks.spawn([&] { read.emplace(platform::read_on_ui(platform, [] { return 1; })); });
+    while (platform.queued_tasks() == 0) std::this_thread::yield();
+    // The platform goes with the read still queued, never run.
+  }
+  tasks.wait_idle();
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(*read);
+  EXPECT_EQ(read->error(), "the event loop has ended");
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ std::vector<WindowId> HeadlessPlatform::window_ids() const {
   return ids;
 }
 
+std::size_t HeadlessPlatform::queued_tasks() const {
+  std::lock_guard lock(queue_mutex_);
+  return queue_.size();
+}
+
 const HeadlessPlatform::Window* HeadlessPlatform::window(WindowId id) const {
   auto found = windows_.find(id);
   return found == windows_.end() ? nullptr : &found->second;

@@ -50,6 +50,7 @@ class HeadlessPlatform final : public Platform {
   const Window* window_by_label(std::string_view label) const;
   Webview* webview(WebviewId id);
   std::optional<int> exit_code() const { return exit_code_; }
+  std::size_t queued_tasks() const;
 
   // --- acting as the user or a page ---
   // Runs every queued UI task, including those queued meanwhile, then returns.
