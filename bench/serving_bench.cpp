@@ -24,6 +24,7 @@
 #include "content/window_origin.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "program_context.hpp"
+#include "support/text.hpp"
 
 namespace {
 
@@ -111,6 +112,15 @@ void BM_Part_LookupAndDecompress(benchmark::State& state) {
   }
 }
 
+// The page's bytes taken as text (invalid UTF-8 replaced), before the policy is assembled.
+void BM_Part_Utf8Text(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    auto text = utf8_lossy(f.plain_page);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
 void BM_Part_PolicyAssembly(benchmark::State& state) {
   Fixture& f = fixture();
   const auto hashes = f.context.assets.hashes_for("/index.html");
@@ -142,6 +152,7 @@ BENCHMARK(BM_Handler);
 BENCHMARK(BM_Baseline);
 BENCHMARK(BM_Part_RequestPath);
 BENCHMARK(BM_Part_LookupAndDecompress);
+BENCHMARK(BM_Part_Utf8Text);
 BENCHMARK(BM_Part_PolicyAssembly);
 BENCHMARK(BM_Part_RandomNonceBytes);
 BENCHMARK(BM_Part_Sniffing);
