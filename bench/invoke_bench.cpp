@@ -189,5 +189,15 @@ int main(int argc, char** argv) {
   const double floor_median = percentile(floor.samples, 0.5);
   std::printf("posting road median / floor median: %.2f (target <= 1.1); scheme road: %.2f\n",
               percentile(posting.samples, 0.5) / floor_median, percentile(scheme.samples, 0.5) / floor_median);
+  // Each run's client beside the floor run just before it: the machine's load drifts between runs.
+  std::vector<double> paired;
+  std::string listed;
+  for (std::size_t index = 0; index < posting.round_medians.size(); ++index) {
+    paired.push_back(posting.round_medians[index] / floor.round_medians[index]);
+    char text[16];
+    std::snprintf(text, sizeof text, " %.2f", paired.back());
+    listed += text;
+  }
+  std::printf("posting / floor, run by run:%s (median %.2f)\n", listed.c_str(), percentile(paired, 0.5));
   return 0;
 }
