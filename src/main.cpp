@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/startup.hpp"
+#include "bridge/channel_family.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "program_context.hpp"
 #include "services/builtin_families.hpp"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
             for (auto& family : orvik::variant_families(platform->flavour())) families.push_back(std::move(family));
             return families;
           },
-      .channel_families = {},
+      .channel_families = [] { return orvik::bridge::channel_families(); },
   };
   return orvik::app::run_program(*platform, program, std::vector<std::string>(argv, argv + argc));
 }

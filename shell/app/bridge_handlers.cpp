@@ -3,6 +3,8 @@
 #include <variant>
 
 #include "app/shell.hpp"
+#include "bridge/channel.hpp"
+#include "bridge/channel_hub.hpp"
 #include "bridge/ipc_scheme.hpp"
 #include "bridge/posted_message.hpp"
 #include "bridge/posting_responder.hpp"
@@ -14,6 +16,20 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+
+// Large and structured replies of a posted call travel through a response channel to the frame
+// that posted; its scripts stop when the web view closes.
+bridge::SendThroughChannel response_channel(const Shell& shell, platform::WebviewId webview,
+                                            bridge::ScriptSink::Post to_frame) {
+  const auto sink = shell.script_sink(webview);
+  if (!sink) return {};
+  return [frame = sink->redirected(std::move(to_frame))](bridge::CallbackId success, bridge::ReplyBody body) {
+    // A reply that cannot be delivered has no one left to tell.
+    (void)bridge::send_through_response_channel(*frame, success, std::move(body),
+                                                bridge::ChannelHub::process().data());
+  };
+}
+
 }  // namespace
 
 platform::SchemeHandler bridge_scheme_handler(Shell& shell, std::string webview_label) {
@@ -50,7 +66,7 @@ platform::MessageHandler posted_message_handler(Shell& shell) {
                      auto responder = bridge::make_posting_responder(
                          {ready.request.command, ready.request.callback, ready.request.error,
                           ready.custom_protocol_ipc_blocked},
-                         evaluate);
+                         evaluate, response_channel(shell, webview, evaluate));
                      shell.calls().enter(std::move(ready.request), labels->window_label, labels->webview_label,
                                          std::move(responder));
                    },

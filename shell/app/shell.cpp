@@ -6,6 +6,7 @@
 #include "app/bridge_handlers.hpp"
 #include "app/local_content.hpp"
 #include "app/webview_setup.hpp"
+#include "bridge/channel_hub.hpp"
 #include "bridge/ipc_scheme.hpp"
 #include "content/initialization_scripts.hpp"
 #include "platform/process.hpp"
@@ -21,6 +22,8 @@ Shell::Shell(platform::Platform& platform, ShellInputs&& inputs)
              families_) {}
 
 Shell::~Shell() {
+  // Nothing may reach the platform through a channel once the shell is gone.
+  for (const auto& window : windows_) forget_webviews(window);
   // Work still queued may refer to the shell; let it finish first.
   tasks_.wait_idle();
 }
@@ -42,6 +45,10 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
   }
 
   if (auto status = platform.create_event_loop(); !status) return Failure{status.error()};
+  // Every window the shell creates reports to it, also one created before the loop runs.
+  platform.set_window_event_handler([shell = shell.get()](platform::WindowId window, platform::WindowEvent event) {
+    shell->on_window_event(window, event);
+  });
 
   for (auto& family : builtin) {
     if (auto status = shell->families_.register_family(std::move(family), config.plugins); !status) {
@@ -59,8 +66,6 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
 }
 
 int Shell::run() {
-  platform_.set_window_event_handler(
-      [this](platform::WindowId window, platform::WindowEvent event) { on_window_event(window, event); });
   int fatal_status = 0;
   const int status = platform_.run([this, &fatal_status] {
     setup_done_ = true;
@@ -119,8 +124,13 @@ Result<platform::WindowId> Shell::create_window(const config::WindowEntry& entry
     platform_.destroy_window(*window);
     return Failure{webview.error()};
   }
+  // Scripts from any thread are evaluated on the UI thread, in the order they were handed in.
+  auto sink = std::make_shared<bridge::ScriptSink>(entry.label, [this, id = *webview](std::string script) {
+    platform_.post_to_ui([this, id, script = std::move(script)]() mutable { platform_.evaluate_script(id, std::move(script)); });
+  });
+  bridge::ChannelHub::process().add_webview(sink);
   auto record = std::ranges::find(windows_, *window, &WindowRecord::id);
-  if (record != windows_.end()) record->webviews.push_back({*webview, entry.label});
+  if (record != windows_.end()) record->webviews.push_back({*webview, entry.label, std::move(sink)});
   return *window;
 }
 
@@ -142,13 +152,31 @@ std::optional<WebviewLabels> Shell::labels_of_webview(platform::WebviewId id) co
   return std::nullopt;
 }
 
+bridge::ScriptSinkPtr Shell::script_sink(platform::WebviewId id) const {
+  for (const auto& window : windows_) {
+    for (const auto& webview : window.webviews) {
+      if (webview.id == id) return webview.sink;
+    }
+  }
+  return nullptr;
+}
+
+void Shell::forget_webviews(const WindowRecord& window) {
+  for (const auto& webview : window.webviews) {
+    if (webview.sink) bridge::ChannelHub::process().remove_webview(*webview.sink);
+  }
+}
+
 void Shell::on_window_event(platform::WindowId window, platform::WindowEvent event) {
   switch (event) {
     case platform::WindowEvent::close_requested:
       platform_.destroy_window(window);
       break;
     case platform::WindowEvent::destroyed:
-      std::erase_if(windows_, [window](const WindowRecord& record) { return record.id == window; });
+      if (auto record = std::ranges::find(windows_, window, &WindowRecord::id); record != windows_.end()) {
+        forget_webviews(*record);
+        windows_.erase(record);
+      }
       // The last window gone: nothing vetoes the exit that follows.
       if (windows_.empty()) platform_.exit(0);
       break;

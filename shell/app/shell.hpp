@@ -10,6 +10,7 @@
 #include "app/app_context.hpp"
 #include "app/call_pipeline.hpp"
 #include "bridge/family_registry.hpp"
+#include "bridge/script_sink.hpp"
 #include "platform/platform.hpp"
 #include "support/task_runtime.hpp"
 
@@ -59,6 +60,8 @@ class Shell {
   // The labels of a live web view, found by its label or its id (UI thread).
   std::optional<WebviewLabels> labels_of_webview(std::string_view webview_label) const;
   std::optional<WebviewLabels> labels_of_webview(platform::WebviewId webview) const;
+  // Where scripts for a live web view go, from any thread (found on the UI thread).
+  bridge::ScriptSinkPtr script_sink(platform::WebviewId webview) const;
   platform::Platform& platform() { return platform_; }
   TaskRuntime& tasks() { return tasks_; }
   bool setup_done() const { return setup_done_; }
@@ -70,6 +73,7 @@ class Shell {
   struct WebviewRecord {
     platform::WebviewId id = 0;
     std::string label;
+    std::shared_ptr<bridge::ScriptSink> sink;  // known to the channel hub while the web view lives
   };
   struct WindowRecord {
     platform::WindowId id = 0;
@@ -78,6 +82,8 @@ class Shell {
   };
 
   void on_window_event(platform::WindowId window, platform::WindowEvent event);
+  // The web views of the window are gone: their channels stop and their parked data is dropped.
+  void forget_webviews(const WindowRecord& window);
   Result<platform::WebviewOptions> webview_options(const config::WindowEntry& entry);
 
   platform::Platform& platform_;

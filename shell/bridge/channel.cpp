@@ -1,0 +1,33 @@
+#include "bridge/channel.hpp"
+
+namespace orvik::bridge {
+
+ArgumentChannel::ArgumentChannel(ScriptSinkPtr webview, CallbackId id, ChannelDataIpcQueue& data)
+    : end_(std::make_shared<End>(std::move(webview), id, &data)) {}
+
+ArgumentChannel::End::~End() {
+  // The counter is final: no copy of the native end is left to send.
+  (void)webview->evaluate(end_notice_script(id, counter.load(std::memory_order_acquire)));
+}
+
+CallbackId ArgumentChannel::id() const { return end_->id; }
+
+Status ArgumentChannel::send(ReplyBody payload) const {
+  // Every message takes an index, whichever way it travels; concurrent senders get distinct ones
+  // and the page restores their order.
+  const ChannelMessageIndex index = end_->counter.fetch_add(1, std::memory_order_acq_rel);
+  if (fits_in_script(payload)) return end_->webview->evaluate(indexed_message_script(end_->id, payload, index));
+  const auto data_id = end_->data->park(*end_->webview, std::move(payload));
+  if (!data_id) return {};
+  return end_->webview->evaluate(fetch_script(*data_id, end_->id, index));
+}
+
+Status send_through_response_channel(const ScriptSink& webview, CallbackId id, ReplyBody payload,
+                                     ChannelDataIpcQueue& data) {
+  if (fits_in_script(payload)) return webview.evaluate(response_message_script(id, payload));
+  const auto data_id = data.park(webview, std::move(payload));
+  if (!data_id) return {};
+  return webview.evaluate(fetch_script(*data_id, id, std::nullopt));
+}
+
+}  // namespace orvik::bridge

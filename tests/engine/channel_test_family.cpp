@@ -1,0 +1,158 @@
+// The test-only family "channel_test" of the channel engine tests' client variant (never
+// compiled into the product), with the grants that let the test pages call it: local content and
+// the test server's pages, in the window `main`.
+//
+// "stream" sends the messages it is given through the page's channel, in order, then drops the
+// channel (the end notice follows) and replies null:
+//   { channel, messages: [{ json: <value> } | { jsonSize: <bytes> } | { bytes: <count> }, ...] }
+// "flood" sends `count` messages [thread, sequence] from `threads` threads at once, then drops
+// the channel and replies null: { channel, threads, count }.
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/json/serialize.hpp>
+
+#include "bridge/channel_hub.hpp"
+#include "bridge/channel_ref.hpp"
+#include "bridge/command_arguments.hpp"
+#include "variant_extras.hpp"
+
+namespace orvik {
+
+namespace {
+
+// One message as the page described it.
+Result<bridge::ReplyBody> message_of(const boost::json::value& spec) {
+  const auto* object = spec.if_object();
+  if (object == nullptr) return Failure{bridge::invalid_type_message(spec, "a message description")};
+  if (const auto* json = object->if_contains("json")) return bridge::ReplyBody{bridge::JsonText{boost::json::serialize(*json)}};
+  if (const auto* size = object->if_contains("jsonSize"); size && size->is_int64() && size->get_int64() >= 2) {
+    // A JSON string of exactly that many bytes.
+    return bridge::ReplyBody{bridge::JsonText{"\"" + std::string(static_cast<std::size_t>(size->get_int64()) - 2, 'j') + "\""}};
+  }
+  if (const auto* count = object->if_contains("bytes"); count && count->is_int64() && count->get_int64() >= 0) {
+    std::string bytes(static_cast<std::size_t>(count->get_int64()), '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+    return bridge::ReplyBody{bridge::RawBytes{std::move(bytes)}};
+  }
+  return Failure{"unknown message description " + boost::json::serialize(spec)};
+}
+
+Result<std::vector<bridge::ReplyBody>> messages_of(const boost::json::value& specs) {
+  if (!specs.is_array()) return Failure{bridge::invalid_type_message(specs, "a sequence")};
+  std::vector<bridge::ReplyBody> messages;
+  for (const auto& spec : specs.get_array()) {
+    auto message = message_of(spec);
+    if (!message) return Failure{message.error()};
+    messages.push_back(std::move(*message));
+  }
+  return messages;
+}
+
+class ChannelTestFamily final : public bridge::CommandFamily {
+ public:
+  ~ChannelTestFamily() override {
+    std::lock_guard lock(mutex_);
+    for (auto& worker : workers_) worker.join();
+  }
+
+  std::string_view name() const override { return "channel_test"; }
+
+  bool dispatch(bridge::FamilyCall& call) override {
+    if (call.command != "stream" && call.command != "flood") return false;
+    const auto arguments = call.arguments();
+    auto id = arguments.required("channel", bridge::decode_channel_ref);
+    if (!id) {
+      call.reject(id.error());
+      return true;
+    }
+    auto channel = bridge::ChannelHub::process().open_argument_channel(call.webview_label, *id);
+    if (!channel) {
+      call.reject(channel.error());
+      return true;
+    }
+    if (call.command == "stream") {
+      auto messages = arguments.required("messages", [](const boost::json::value& value) { return messages_of(value); });
+      if (!messages) {
+        call.reject(messages.error());
+        return true;
+      }
+      // Sent at once, while the call is dispatched: every script is queued before the page can
+      // fetch anything, so a fetched message arrives after all the messages that follow it.
+      for (auto& message : *messages) {
+        if (auto sent = channel->send(std::move(message)); !sent) std::fprintf(stderr, "send failed: %s\n", sent.error().c_str());
+      }
+      { auto dropped = std::move(*channel); }  // the end notice goes before the reply
+      call.reply(bridge::CallReply::ok_json("null"));
+      return true;
+    }
+    auto threads = arguments.required("threads", bridge::decode_u32);
+    auto count = arguments.required("count", bridge::decode_u32);
+    if (!threads || !count || *threads == 0) {
+      call.reject(!threads ? threads.error() : !count ? count.error() : "no threads");
+      return true;
+    }
+    spawn([call = std::move(call), channel = std::move(*channel), threads = *threads, count = *count]() mutable {
+      {
+        std::vector<std::thread> senders;
+        for (std::uint32_t t = 0; t < threads; ++t) {
+          senders.emplace_back([&channel, t, per_thread = count / threads] {
+            for (std::uint32_t i = 0; i < per_thread; ++i) {
+              (void)channel.send_json("[" + std::to_string(t) + "," + std::to_string(i) + "]");
+            }
+          });
+        }
+        for (auto& sender : senders) sender.join();
+        auto dropped = std::move(channel);
+      }
+      call.reply(bridge::CallReply::ok_json("null"));
+    });
+    return true;
+  }
+
+ private:
+  void spawn(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    workers_.emplace_back(std::move(work));
+  }
+
+  std::mutex mutex_;
+  std::vector<std::thread> workers_;
+};
+
+constexpr std::string_view main_window[] = {"main"};
+constexpr std::string_view test_server_pages = ORVIK_CHANNEL_TEST_REMOTE_PATTERN;
+
+constexpr bridge::GrantRecord channel_test_grants[] = {
+    {.command = "plugin:channel_test|stream", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:channel_test|stream", .remote = true, .url_pattern = test_server_pages, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:channel_test|flood", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:channel_test|flood", .remote = true, .url_pattern = test_server_pages, .window_patterns = main_window, .webview_patterns = {}},
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const platform::Flavour& /*flavour*/) {
+  std::vector<std::unique_ptr<bridge::CommandFamily>> families;
+  families.push_back(std::make_unique<ChannelTestFamily>());
+  return families;
+}
+
+void add_variant_grants(bridge::PermissionData& permissions) {
+  const bridge::PermissionTables tables{.manifests = {}, .allowed = channel_test_grants, .denied = {}, .application_manifest = false};
+  auto data = bridge::load_permission_data(tables);
+  if (!data) {
+    std::fprintf(stderr, "channel test grants: %s\n", data.error().c_str());
+    return;
+  }
+  for (auto& [command, entries] : data->allowed) {
+    auto& target = permissions.allowed[command];
+    target.insert(target.end(), entries.begin(), entries.end());
+  }
+}
+
+}  // namespace orvik

@@ -1,0 +1,219 @@
+// Channels on the headless backend: messages sent through an argument channel become scripts
+// in the web view, large ones are parked and fetched through the bridge, the end notice, the
+// posting road's response channel, and a web view's data dropped with its window.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/shell.hpp"
+#include "bridge/channel_family.hpp"
+#include "bridge/channel_hub.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "program_context.hpp"
+
+namespace orvik {
+namespace {
+
+using bridge::ChannelHub;
+using platform::HeadlessPlatform;
+
+constexpr const char* local_page = "orvik://localhost/index.html";
+
+// Stands in for the window family: `title` answers with whatever the test set.
+class ReplyFamily final : public bridge::CommandFamily {
+ public:
+  explicit ReplyFamily(std::shared_ptr<bridge::CallReply> reply) : reply_(std::move(reply)) {}
+  std::string_view name() const override { return "window"; }
+  bool dispatch(bridge::FamilyCall& call) override {
+    if (call.command != "title") return false;
+    call.reply(*reply_);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<bridge::CallReply> reply_;
+};
+
+std::string callback(bridge::CallbackId id, const std::string& value) {
+  return "window.__ORVIK_INTERNALS__.runCallback(" + std::to_string(id) + ", " + value + ")";
+}
+
+std::string fetch_script(std::uint32_t data_id, bridge::CallbackId id, const std::string& value) {
+  return "window.__ORVIK_INTERNALS__.invoke('plugin:__ORVIK_CHANNEL__|fetch', null, { headers: { 'Orvik-Channel-Id': '" +
+         std::to_string(data_id) + "' } }).then((response) => window.__ORVIK_INTERNALS__.runCallback(" +
+         std::to_string(id) + ", " + value + ")).catch(console.error)";
+}
+
+std::string json_of_size(std::size_t size) { return "\"" + std::string(size - 2, 'j') + "\""; }
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessPlatform::Settings settings;
+    settings.user_data_dir = std::filesystem::temp_directory_path() / "orvik-channel-test";
+    platform_ = std::make_unique<HeadlessPlatform>(settings);
+    app::FamilyList families;
+    families.push_back(std::make_unique<ReplyFamily>(reply_));
+    auto shell = app::Shell::build(*platform_, {build_program_context(*platform_), key_, "", {}, std::move(families),
+                                                bridge::channel_families()});
+    ASSERT_TRUE(shell) << shell.error();
+    shell_ = std::move(*shell);
+    webview_ = open_window("main").second;
+  }
+
+  std::pair<platform::WindowId, platform::WebviewId> open_window(const std::string& label) {
+    auto entry = shell_->context().config.windows.front();
+    entry.label = label;
+    auto window = shell_->create_window(entry);
+    EXPECT_TRUE(window) << window.error();
+    return {*window, platform_->window(*window)->webviews.front()};
+  }
+
+  // The scripts evaluated in the main frame of `webview` since the last look.
+  std::vector<std::string> scripts(platform::WebviewId webview = 0) {
+    platform_->run_until_idle();
+    return std::exchange(platform_->webview(webview == 0 ? webview_ : webview)->evaluated_scripts, {});
+  }
+
+  bridge::ArgumentChannel channel(bridge::CallbackId id, const std::string& label = "main") {
+    auto opened = ChannelHub::process().open_argument_channel(label, id);
+    EXPECT_TRUE(opened) << opened.error();
+    return std::move(*opened);
+  }
+
+  // The page's fetch of parked data over the scheme road.
+  platform::HttpResponse fetch(std::optional<std::string> data_id, platform::WebviewId webview = 0) {
+    platform::HttpRequest request{"POST", "ipc://localhost/plugin%3A__ORVIK_CHANNEL__%7Cfetch",
+                                  {{"Content-Type", "application/json"},
+                                   {"Orvik-Invoke-Key", key_},
+                                   {"Origin", "orvik://localhost"},
+                                   {"Orvik-Callback", "1"},
+                                   {"Orvik-Error", "2"}},
+                                  "null"};
+    if (data_id) request.headers.emplace_back("Orvik-Channel-Id", *data_id);
+    auto response = platform_->send_scheme_request(webview == 0 ? webview_ : webview, std::move(request));
+    EXPECT_TRUE(response);
+    return response.value_or(platform::HttpResponse{});
+  }
+
+  static std::string outcome(const platform::HttpResponse& response) {
+    const std::string* kind = platform::find_header(response.headers, "Orvik-Response");
+    const std::string* type = platform::find_header(response.headers, "Content-Type");
+    return (kind ? *kind : "-") + " " + (type ? *type : "-") + " " + response.body;
+  }
+
+  // A call of `plugin:window|title` posted by the local page, answered with `reply`.
+  std::vector<std::string> post_call(bridge::CallReply reply, bool custom_protocol_ipc_blocked) {
+    *reply_ = std::move(reply);
+    const std::string message = R"({"cmd":"plugin:window|title","callback":11,"error":22,"payload":{},)"
+                                R"("options":{"customProtocolIpcBlocked":)" +
+                                std::string(custom_protocol_ipc_blocked ? "true" : "false") +
+                                R"(},"__ORVIK_INVOKE_KEY__":")" + key_ + "\"}";
+    platform_->post_message(webview_, {message, local_page, true, 0});
+    return scripts();
+  }
+
+  const std::string key_ = "0123456789abcdefghij";
+  std::shared_ptr<bridge::CallReply> reply_ = std::make_shared<bridge::CallReply>(bridge::CallReply::ok_json("null"));
+  std::unique_ptr<HeadlessPlatform> platform_;
+  std::unique_ptr<app::Shell> shell_;
+  platform::WebviewId webview_ = 0;
+};
+
+TEST_F(ChannelTest, JsonBelow8192BytesIsEvaluatedAndFromThereOnParkedAndFetchedOnce) {
+  const std::string small = json_of_size(8191), large = json_of_size(8192);
+  auto sender = channel(5);
+  ASSERT_TRUE(sender.send_json(small));
+  ASSERT_TRUE(sender.send_json(large));
+  EXPECT_EQ(scripts(), (std::vector<std::string>{callback(5, "{ message: " + small + ", index: 0 }"),
+                                                 fetch_script(0, 5, "{ message: response, index: 1 }")}));
+  EXPECT_EQ(outcome(fetch("0")), "ok application/json " + large);
+  EXPECT_EQ(outcome(fetch("0")), R"(error application/json "data not found")");
+}
+
+TEST_F(ChannelTest, BytesBelow1024AreEvaluatedAsABufferAndFromThereOnParked) {
+  const std::string small(1023, '\x07'), large(1024, '\xfe');
+  auto sender = channel(6);
+  ASSERT_TRUE(sender.send_bytes(small));
+  ASSERT_TRUE(sender.send_bytes(large));
+  const auto evaluated = scripts();
+  ASSERT_EQ(evaluated.size(), 2u);
+  std::string numbers = "[7";
+  for (int i = 1; i < 1023; ++i) numbers += ",7";
+  EXPECT_EQ(evaluated[0], callback(6, "{ message: new Uint8Array(" + numbers + "]).buffer, index: 0 }"));
+  EXPECT_EQ(evaluated[1], fetch_script(0, 6, "{ message: response, index: 1 }"));
+  EXPECT_EQ(outcome(fetch("+0")), "ok application/octet-stream " + large);
+}
+
+TEST_F(ChannelTest, FetchesFindOnlyTheCallingWebViewsDataAndNeedANumericHeader) {
+  const auto other = open_window("other").second;
+  auto sender = channel(7);
+  ASSERT_TRUE(sender.send_json(json_of_size(9000)));
+  EXPECT_EQ(outcome(fetch("0", other)), R"(error application/json "data not found")");
+  for (const char* header : {"abc", "-1", "4294967296", ""}) {
+    EXPECT_EQ(outcome(fetch(header)), R"(error application/json "missing channel id header")") << header;
+  }
+  EXPECT_EQ(outcome(fetch(std::nullopt)), R"(error application/json "missing channel id header")");
+  EXPECT_EQ(outcome(fetch("0")), "ok application/json " + json_of_size(9000));
+}
+
+TEST_F(ChannelTest, AChannelDroppedWithoutMessagesEndsAtIndexZero) {
+  { auto unused = channel(8); }
+  EXPECT_EQ(scripts(), std::vector<std::string>{callback(8, "{ end: true, index: 0 }")});
+}
+
+TEST_F(ChannelTest, PostedRepliesUseAResponseChannelUnlessThePageGaveUpTheSchemeRoad) {
+  const std::string large = "[" + std::string(12000, ' ') + "1]";
+  EXPECT_EQ(post_call(bridge::CallReply::ok_json(large), false),
+            std::vector<std::string>{fetch_script(0, 11, "response")});
+  EXPECT_EQ(outcome(fetch("0")), "ok application/json " + large);
+  // Blocked: delivered by the callback script itself (large structures as JSON.parse('…')).
+  EXPECT_EQ(post_call(bridge::CallReply::ok_json(large), true),
+            std::vector<std::string>{callback(11, "JSON.parse('" + large + "')")});
+
+  EXPECT_EQ(post_call(bridge::CallReply::ok_bytes("\x01\x02"), false),
+            std::vector<std::string>{callback(11, "new Uint8Array([1,2]).buffer")});
+  EXPECT_EQ(post_call(bridge::CallReply::ok_bytes("\x01\x02"), true), std::vector<std::string>{callback(11, "[1,2]")});
+  // A JSON value that is no structure never takes the channel.
+  EXPECT_EQ(post_call(bridge::CallReply::ok_json("\"" + std::string(9000, 's') + "\""), false),
+            std::vector<std::string>{callback(11, "\"" + std::string(9000, 's') + "\"")});
+}
+
+TEST_F(ChannelTest, ADestroyedWindowDropsItsParkedDataAndStopsItsChannels) {
+  const auto [window, webview] = open_window("second");
+  auto sender = channel(9, "second");
+  ASSERT_TRUE(sender.send_bytes(std::string(4096, 'x')));
+  EXPECT_EQ(ChannelHub::process().data().parked_count("second"), 1u);
+  EXPECT_EQ(scripts(webview).size(), 1u);
+
+  platform_->destroy_window(window);
+  EXPECT_FALSE(ChannelHub::process().data().has_record("second"));
+  EXPECT_FALSE(ChannelHub::process().webview("second"));
+  auto refused = sender.send_json("1");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "webview `second` is closed");
+  EXPECT_TRUE(sender.send_bytes(std::string(4096, 'x')));  // dropped, not parked
+  EXPECT_FALSE(ChannelHub::process().data().has_record("second"));
+}
+
+// Run under LeakSanitizer (an ASan build) this shows that nothing of a web view's channels
+// outlives it; without one, it still checks that every record is gone.
+TEST_F(ChannelTest, ThousandWebViewsParkingLargePayloadsLeaveNothingBehind) {
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    const auto [window, webview] = open_window("cycle");
+    {
+      auto sender = channel(static_cast<bridge::CallbackId>(cycle), "cycle");
+      ASSERT_TRUE(sender.send_bytes(std::string(64 * 1024, 'p')));
+      ASSERT_TRUE(sender.send_json(json_of_size(16 * 1024)));
+      ASSERT_EQ(ChannelHub::process().data().parked_count("cycle"), 2u);
+      platform_->destroy_window(window);
+    }
+    ASSERT_FALSE(ChannelHub::process().data().has_record("cycle"));
+    platform_->run_until_idle();
+  }
+  EXPECT_FALSE(ChannelHub::process().webview("cycle"));
+}
+
+}  // namespace
+}  // namespace orvik
