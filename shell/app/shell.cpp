@@ -50,6 +50,13 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
     shell->on_window_event(window, event);
   });
 
+  // Families that work on the event bus get it, and the task runtime to run their commands on.
+  for (auto& family : builtin) {
+    if (auto* client = dynamic_cast<bridge::EventBusClient*>(family.get())) {
+      Shell* raw = shell.get();
+      client->attach_event_bus(raw->events_, [raw](std::function<void()> task) { raw->tasks_.spawn(std::move(task)); });
+    }
+  }
   for (auto& family : builtin) {
     if (auto status = shell->families_.register_family(std::move(family), config.plugins); !status) {
       return Failure{status.error()};
@@ -129,6 +136,10 @@ Result<platform::WindowId> Shell::create_window(const config::WindowEntry& entry
     platform_.post_to_ui([this, id, script = std::move(script)]() mutable { platform_.evaluate_script(id, std::move(script)); });
   });
   bridge::ChannelHub::process().add_webview(sink);
+  {
+    std::lock_guard lock(hosted_mutex_);
+    hosted_.push_back({*window, *webview, {entry.label, entry.label}});
+  }
   auto record = std::ranges::find(windows_, *window, &WindowRecord::id);
   if (record != windows_.end()) record->webviews.push_back({*webview, entry.label, std::move(sink)});
   return *window;
@@ -168,6 +179,7 @@ void Shell::forget_webviews(const WindowRecord& window) {
 }
 
 void Shell::on_window_event(platform::WindowId window, platform::WindowEvent event) {
+  if (event == platform::WindowEvent::destroyed) forget_hosted_webviews(window);
   switch (event) {
     case platform::WindowEvent::close_requested:
       platform_.destroy_window(window);
@@ -181,6 +193,39 @@ void Shell::on_window_event(platform::WindowId window, platform::WindowEvent eve
       if (windows_.empty()) platform_.exit(0);
       break;
   }
+}
+
+std::vector<bridge::HostedWebview> Shell::hosted_webviews() const {
+  std::lock_guard lock(hosted_mutex_);
+  std::vector<bridge::HostedWebview> webviews;
+  webviews.reserve(hosted_.size());
+  for (const auto& record : hosted_) webviews.push_back(record.labels);
+  return webviews;
+}
+
+Status Shell::queue_script(std::string_view webview_label, std::string script) {
+  // Held while posting, so that a script is either queued before its web view is forgotten or
+  // refused.
+  std::lock_guard lock(hosted_mutex_);
+  auto found = std::ranges::find_if(
+      hosted_, [webview_label](const HostedRecord& record) { return record.labels.webview_label == webview_label; });
+  if (found == hosted_.end()) return Failure{"failed to send message to the webview"};
+  platform_.post_to_ui([this, id = found->webview, script = std::move(script)]() mutable {
+    platform_.evaluate_script(id, std::move(script));
+  });
+  return {};
+}
+
+void Shell::forget_hosted_webviews(platform::WindowId window) {
+  std::vector<std::string> labels;
+  {
+    std::lock_guard lock(hosted_mutex_);
+    for (const auto& record : hosted_) {
+      if (record.window == window) labels.push_back(record.labels.webview_label);
+    }
+    std::erase_if(hosted_, [window](const HostedRecord& record) { return record.window == window; });
+  }
+  for (const auto& label : labels) events_.forget_webview(label);
 }
 
 }  // namespace orvik::app

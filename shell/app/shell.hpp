@@ -4,11 +4,13 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/app_context.hpp"
 #include "app/call_pipeline.hpp"
+#include "bridge/event_bus.hpp"
 #include "bridge/family_registry.hpp"
 #include "bridge/script_sink.hpp"
 #include "platform/platform.hpp"
@@ -38,7 +40,7 @@ struct ShellInputs {
   FamilyList channel_families;  // registered after `Env` is made
 };
 
-class Shell {
+class Shell final : private bridge::EventHost {
  public:
   // Builds the shell state, creates the event loop, registers and initialises the families.
   // The error text is the diagnostic of the failed step.
@@ -65,6 +67,8 @@ class Shell {
   platform::Platform& platform() { return platform_; }
   TaskRuntime& tasks() { return tasks_; }
   bool setup_done() const { return setup_done_; }
+  // The application's event bus (any thread).
+  bridge::EventBus& events() { return events_; }
 
   Shell(platform::Platform& platform, ShellInputs&& inputs);
   ~Shell();
@@ -96,6 +100,22 @@ class Shell {
   TaskRuntime tasks_;
   std::vector<WindowRecord> windows_;
   bool setup_done_ = false;
+
+  // bridge::EventHost: the open web views, listed and reached from any thread. `hosted_` mirrors
+  // the web views of `windows_` under a lock of its own, so that UI-thread code keeps reading
+  // `windows_` without one.
+  struct HostedRecord {
+    platform::WindowId window = 0;
+    platform::WebviewId webview = 0;
+    bridge::HostedWebview labels;
+  };
+  std::vector<bridge::HostedWebview> hosted_webviews() const override;
+  Status queue_script(std::string_view webview_label, std::string script) override;
+  // The window is destroyed: its web views leave `hosted_` and their subscriptions are forgotten.
+  void forget_hosted_webviews(platform::WindowId window);
+  mutable std::mutex hosted_mutex_;
+  std::vector<HostedRecord> hosted_;
+  bridge::EventBus events_{*this};
 };
 
 }  // namespace orvik::app

@@ -1,0 +1,131 @@
+#pragma once
+// The event bus: named events with a JSON payload between native code and the pages of all web
+// views. Pages subscribe through their web view (the subscription lives in the page's registry
+// and in the native registry of page subscriptions); native code subscribes with listeners.
+// Emits reach pages through a delivery script evaluated in each web view, then the native
+// listeners.
+//
+// Every operation may be called from any thread. Native listeners run on the thread that emits;
+// an emit, listen or unlisten made on that thread while its listeners run is held and carried
+// out, in order, once the running emit has called its listeners.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "bridge/call.hpp"
+#include "bridge/event_name.hpp"
+#include "bridge/event_registry.hpp"
+#include "bridge/event_target.hpp"
+#include "support/result.hpp"
+
+namespace orvik::bridge {
+
+// A web view of the application with the label of the window that holds it.
+struct HostedWebview {
+  std::string window_label;
+  std::string webview_label;
+};
+
+// What the bus needs of the application: its web views, and script evaluation in them.
+class EventHost {
+ public:
+  virtual ~EventHost() = default;
+  // Every open web view. Callable from any thread.
+  [[nodiscard]] virtual std::vector<HostedWebview> hosted_webviews() const = 0;
+  // Queues `script` for the main frame of the web view labelled `webview_label`; it runs on the
+  // UI thread after every script queued before it. Fails with the runtime's message when there is
+  // no such web view. Callable from any thread.
+  [[nodiscard]] virtual Status queue_script(std::string_view webview_label, std::string script) = 0;
+};
+
+// What a native listener receives: the event name, the payload as JSON text and the identifier
+// of the listener's own subscription.
+struct NativeEvent {
+  std::string_view name;
+  std::string_view payload;
+  EventId id = 0;
+};
+using NativeListener = std::function<void(const NativeEvent&)>;
+
+class EventBus {
+ public:
+  explicit EventBus(EventHost& host) : host_(host) {}
+  EventBus(const EventBus&) = delete;
+  EventBus& operator=(const EventBus&) = delete;
+
+  // ---- page subscriptions ----
+
+  // Subscribes the page in `webview_label` to `event`: takes the next identifier, queues the
+  // subscription script in that web view and records the subscription. Fails, with nothing
+  // recorded, when the script cannot be queued.
+  [[nodiscard]] Result<EventId> subscribe_page(std::string_view webview_label, const EventName& event,
+                                               const EventTarget& target, CallbackId handler);
+  // Forgets one subscription of the web view; the page has already released its callback.
+  void unsubscribe_page(std::string_view webview_label, const EventName& event, EventId id);
+  // Forgets every subscription of a web view that was closed or destroyed.
+  void forget_webview(std::string_view webview_label);
+
+  // ---- emits ----
+
+  // To every page subscription and native listener of the event.
+  [[nodiscard]] Status emit(const EventName& event, const boost::json::value& payload);
+  // To the subscriptions and listeners that `target` serves (see event_target_serves); a target of
+  // kind "Any" is an emit to all. A web view whose script cannot be queued stops the emit: the web
+  // views served before keep their deliveries, the rest and the native listeners are not served.
+  [[nodiscard]] Status emit_to(const EventTarget& target, const EventName& event, const boost::json::value& payload);
+
+  // ---- native listeners ----
+
+  EventId listen(const EventName& event, EventTarget target, NativeListener listener);
+  void unlisten(EventId id);
+
+  // The next identifier of the counter that page and native subscriptions share.
+  EventId next_id() { return next_id_.fetch_add(1, std::memory_order_relaxed); }
+
+  const PageSubscriptions& page_subscriptions() const { return pages_; }
+
+ private:
+  struct Listener {
+    EventId id = 0;
+    EventTarget target;
+    std::shared_ptr<const NativeListener> call;
+  };
+  struct Dispatch;
+
+  Status emit_now(const EventName& event, std::string payload, const EventTarget* filter);
+  Status deliver_to_pages(const EventName& event, std::string_view payload, const EventTarget* filter);
+  void call_listeners(const EventName& event, std::string_view payload, const EventTarget* filter);
+  void add_listener(const std::string& event, Listener listener);
+  void remove_listener(EventId id);
+  // The dispatch running on this thread for this bus, if any.
+  Dispatch* current_dispatch() const;
+
+  // The dispatches running on this thread, innermost first (chained).
+  static thread_local Dispatch* innermost_dispatch_;
+
+  EventHost& host_;
+  std::atomic<EventId> next_id_{0};
+  PageSubscriptions pages_;
+  std::mutex listeners_mutex_;
+  std::map<std::string, std::vector<Listener>, std::less<>> listeners_;
+};
+
+// A command family that works on the application's event bus. The shell hands it the bus, and
+// the means to run work on the task runtime, before the first call.
+class EventBusClient {
+ public:
+  using Spawn = std::function<void(std::function<void()>)>;
+  virtual ~EventBusClient() = default;
+  virtual void attach_event_bus(EventBus& bus, Spawn spawn) = 0;
+};
+
+}  // namespace orvik::bridge
