@@ -18,7 +18,8 @@ auto read_on_ui(Platform& platform, Read read) -> Result<decltype(read())> {
   assert(!platform.on_ui_thread());
   auto promise = std::make_shared<std::promise<Value>>();
   auto future = promise->get_future();
-  platform.post_to_ui([promise, read = std::move(read)]() mutable { promise->set_value(read()); });
+  // The queued task holds the only reference, so a task dropped unrun breaks the promise.
+  platform.post_to_ui([promise = std::move(promise), read = std::move(read)]() mutable { promise->set_value(read()); });
   try {
     return future.get();
   } catch (const std::future_error&) {

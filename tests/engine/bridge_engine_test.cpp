@@ -65,7 +65,7 @@ TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
   ASSERT_TRUE(client.wait_for_output("BRIDGE-REMOTE", 30s)) << client.error_output();
   EXPECT_TRUE(client.wait_for_output(
       R"(BRIDGE-REMOTE ["error Command plugin:window|title not allowed by ACL",)"
-      R"("error plugin __ORVIK_CHANNEL__ not found","error Command greet not allowed by ACL"])", 1s))
+      R"("error missing channel id header","error Command greet not allowed by ACL"])", 1s))
       << client.error_output();
   // A local frame inside the remote page is local: its own address counts, not the page's, so
   // the call passes the grants and reaches the window family.
