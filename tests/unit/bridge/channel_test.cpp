@@ -15,6 +15,7 @@
 
 #include "bridge/channel.hpp"
 #include "bridge/channel_data_queue.hpp"
+#include "bridge/channel_hub.hpp"
 
 namespace orvik::bridge {
 namespace {
@@ -219,6 +220,34 @@ TEST(ArgumentChannel, ConcurrentSendersGetDistinctIndexes) {
   EXPECT_EQ(*indexes.rbegin(), static_cast<std::uint64_t>(threads * per_thread - 1));
   EXPECT_EQ(scripts.back(), callback(9, "{ end: true, index: " + std::to_string(threads * per_thread) + " }"));
   EXPECT_EQ(queue.parked_count("main"), 0u);
+}
+
+// A web view closes while four threads send large and small messages to it: whatever was parked
+// before the close goes with the record, nothing is parked after it, and sends after it fail.
+TEST(ChannelHub, AWebViewClosingWhileThreadsSendLeavesNoParkedData) {
+  Recorder recorder;
+  ChannelHub hub;
+  auto sink = recorder.sink("closing");
+  hub.add_webview(sink);
+  auto channel = hub.open_argument_channel("closing", 1);
+  ASSERT_TRUE(channel) << channel.error();
+  std::atomic<int> started{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t) {
+    senders.emplace_back([&, sender = *channel] {
+      ++started;
+      for (int i = 0; i < 500; ++i) {
+        (void)sender.send_bytes(std::string(i % 2 == 0 ? 2048 : 16, 'z'));
+      }
+    });
+  }
+  while (started.load() < 4) std::this_thread::yield();
+  hub.remove_webview(*sink);
+  for (auto& sender : senders) sender.join();
+  EXPECT_FALSE(hub.data().has_record("closing"));
+  EXPECT_FALSE(hub.webview("closing"));
+  EXPECT_FALSE(channel->send_json("1"));
+  EXPECT_FALSE(hub.open_argument_channel("closing", 2));
 }
 
 }  // namespace
