@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstdint>
 
 #include "bridge/json_input.hpp"
@@ -100,6 +101,20 @@ std::string plain_callback_script(CallbackId id, std::string_view fragment) {
   script += fragment;
   script += template_close;
   return script;
+}
+
+std::string bytes_as_json_array(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 4 + 2);
+  text.push_back('[');
+  char digits[3];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0) text.push_back(',');
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned char>(bytes[i])).ptr;
+    text.append(digits, end);
+  }
+  text.push_back(']');
+  return text;
 }
 
 }  // namespace orvik::bridge

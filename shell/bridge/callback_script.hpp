@@ -28,4 +28,7 @@ inline constexpr std::size_t callback_wrap_limit = (std::size_t{1} << 30) - 2;
 // The same template filled with a ready script fragment, unchecked and never wrapped.
 [[nodiscard]] std::string plain_callback_script(CallbackId id, std::string_view fragment);
 
+// Bytes as a JSON array of numbers 0 to 255.
+[[nodiscard]] std::string bytes_as_json_array(std::string_view bytes);
+
 }  // namespace orvik::bridge

@@ -6,18 +6,6 @@
 
 namespace orvik::bridge {
 
-std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char digit : text) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
 std::string invalid_channel_value_message(std::string_view text) {
   std::string message = "invalid channel value `";
   message.append(text).append("`, expected a string in the `__CHANNEL__:ID` format");

@@ -10,6 +10,7 @@
 
 #include <boost/json/value.hpp>
 
+#include "support/text.hpp"
 #include "bridge/call.hpp"
 #include "support/result.hpp"
 
@@ -17,8 +18,6 @@ namespace orvik::bridge {
 
 inline constexpr std::string_view channel_ref_prefix = "__CHANNEL__:";
 
-// An unsigned 32-bit decimal number: an optional "+", then digits only, at most 4294967295.
-[[nodiscard]] std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);
 
 // The channel's callback id, or the failure text that names the received text.
 [[nodiscard]] Result<CallbackId> parse_channel_ref(std::string_view text);

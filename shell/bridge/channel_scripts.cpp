@@ -28,20 +28,6 @@ bool fits_in_script(const ReplyBody& payload) {
   return std::get<RawBytes>(payload).bytes.size() < channel_direct_bytes_limit;
 }
 
-std::string bytes_as_json_array(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 4 + 2);
-  text.push_back('[');
-  char digits[3];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i != 0) text.push_back(',');
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned char>(bytes[i])).ptr;
-    text.append(digits, end);
-  }
-  text.push_back(']');
-  return text;
-}
-
 std::string indexed_message_script(CallbackId id, const ReplyBody& payload, ChannelMessageIndex index) {
   const std::string index_text = std::to_string(index);
   if (const auto* json = std::get_if<JsonText>(&payload)) {

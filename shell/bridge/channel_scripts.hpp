@@ -27,8 +27,6 @@ inline constexpr std::string_view channel_id_header = "Orvik-Channel-Id";
 // Whether `payload` is small enough to be written into a script.
 [[nodiscard]] bool fits_in_script(const ReplyBody& payload);
 
-// Bytes as a JSON array of numbers: "[1,2,255]".
-[[nodiscard]] std::string bytes_as_json_array(std::string_view bytes);
 
 // A small message of an argument channel: runCallback(id, { message: …, index: N }); JSON text
 // goes in unchanged, bytes as new Uint8Array([…]).buffer.

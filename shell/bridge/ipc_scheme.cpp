@@ -55,19 +55,6 @@ std::string command_name(std::string_view address) {
   return percent_decode_lossy(path);
 }
 
-// An optional "+", then decimal digits only, at most 4294967295.
-std::optional<CallbackId> parse_callback_id(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char digit : text) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
-    if (value > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<CallbackId>(value);
-}
-
 struct HeaderTexts {
   std::string_view name;
   std::string_view missing;
@@ -85,7 +72,7 @@ Result<CallbackId> callback_header(const HttpRequest& request, const HeaderTexts
                                    std::string_view not_numeric) {
   auto value = required_header(request, texts);
   if (!value) return Failure{std::move(value).error()};
-  const auto id = parse_callback_id(*value);
+  const auto id = parse_decimal_u32(*value);
   if (!id) return Failure{std::string(not_numeric)};
   return *id;
 }

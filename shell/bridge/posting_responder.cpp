@@ -11,20 +11,6 @@ namespace orvik::bridge {
 
 namespace {
 
-std::string bytes_as_json_array(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 4 + 2);
-  text.push_back('[');
-  bool first = true;
-  for (const char c : bytes) {
-    if (!first) text.push_back(',');
-    first = false;
-    text += std::to_string(static_cast<unsigned char>(c));
-  }
-  text.push_back(']');
-  return text;
-}
-
 void deliver_by_script(const PostingCall& call, CallbackId target, std::string_view json_text,
                        const EvaluateScript& evaluate) {
   auto script = callback_script(target, json_text);

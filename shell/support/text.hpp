@@ -1,6 +1,8 @@
 #pragma once
 // Byte-level text helpers shared by the request parsers.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +20,8 @@ std::string utf8_lossy(std::string_view bytes);
 bool is_visible_ascii_or_tab(std::string_view text);
 
 std::string ascii_lowercase(std::string_view text);
+
+// An optional "+", then decimal digits only, at most 4294967295.
+std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);
 
 }  // namespace orvik
