@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "app/shell.hpp"
+#include "bridge/absolute_url.hpp"
 #include "bridge/channel.hpp"
-#include "bridge/channel_hub.hpp"
 #include "bridge/ipc_scheme.hpp"
 #include "bridge/posted_message.hpp"
 #include "bridge/posting_responder.hpp"
@@ -12,21 +12,38 @@
 namespace orvik::app {
 
 namespace {
+
 template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
 
-// Large and structured replies of a posted call travel through a response channel to the frame
-// that posted; its scripts stop when the web view closes.
-bridge::SendThroughChannel response_channel(const Shell& shell, platform::WebviewId webview,
-                                            bridge::ScriptSink::Post to_frame) {
-  const auto sink = shell.script_sink(webview);
-  if (!sink) return {};
-  return [frame = sink->redirected(std::move(to_frame))](bridge::CallbackId success, bridge::ReplyBody body) {
+bool same_origin(boost::urls::url_view a, boost::urls::url_view b) {
+  return a.scheme() == b.scheme() && a.encoded_host() == b.encoded_host() &&
+         bridge::effective_port(a) == bridge::effective_port(b);
+}
+
+// The scheme road names no document: the engine tells the requesting document's origin (the
+// "Origin" header, which a page cannot set) and the web view, nothing more. Deliveries for such
+// a call go to the main frame's current document when it has that origin; otherwise the call
+// has no document, and commands that need one fail.
+std::optional<bridge::DocumentSink> scheme_caller_document(Shell& shell, platform::WebviewId webview,
+                                                           const boost::urls::url& origin) {
+  auto main = shell.platform().main_document(webview);
+  if (!main) return std::nullopt;
+  auto address = bridge::parse_absolute_url(main->url);
+  if (!address || !same_origin(*address, origin)) return std::nullopt;
+  const platform::DocumentRef document{webview, main->id};
+  shell.host().add_document(document);
+  return bridge::DocumentSink(shell.host(), document);
+}
+
+// Large and structured replies of a posted call travel through a response channel to the
+// document that posted.
+bridge::SendThroughChannel response_channel(Shell& shell, const bridge::DocumentSink& caller) {
+  return [caller, &data = shell.channel_data()](bridge::CallbackId success, bridge::ReplyBody body) {
     // A reply that cannot be delivered has no one left to tell.
-    (void)bridge::send_through_response_channel(*frame, success, std::move(body),
-                                                bridge::ChannelHub::process().data());
+    (void)bridge::send_through_response_channel(caller, success, std::move(body), data);
   };
 }
 
@@ -35,42 +52,48 @@ bridge::SendThroughChannel response_channel(const Shell& shell, platform::Webvie
 platform::SchemeHandler bridge_scheme_handler(Shell& shell, std::string webview_label) {
   return [&shell, label = std::move(webview_label)](platform::WebviewId, platform::HttpRequest request,
                                                     std::shared_ptr<platform::SchemeResponder> answer) {
-    const auto labels = shell.labels_of_webview(label);
-    auto outcome = bridge::handle_ipc_request(request, labels.has_value());
+    const auto webview = shell.host().webview_by_label(label);
+    auto outcome = bridge::handle_ipc_request(request, webview.has_value());
     if (auto* response = std::get_if<platform::HttpResponse>(&outcome)) {
-      answer->respond(*response);
+      answer->respond(std::move(*response));
       return;
     }
+    auto& call = std::get<bridge::CallRequest>(outcome);
+    bridge::Caller caller{webview->window_label, webview->label,
+                          scheme_caller_document(shell, webview->id, call.origin_url), &shell.channel_data()};
     // The reply may come from any thread; the engine is answered on the UI thread.
     auto responder = bridge::make_scheme_responder([&shell, answer](platform::HttpResponse response) {
-      shell.platform().post_to_ui([answer, response = std::move(response)] { answer->respond(response); });
+      shell.platform().post_to_ui([answer, response = std::move(response)]() mutable {
+        answer->respond(std::move(response));
+      });
     });
-    shell.calls().enter(std::move(std::get<bridge::CallRequest>(outcome)), labels->window_label,
-                        labels->webview_label, std::move(responder));
+    shell.calls().enter(std::move(call), std::move(caller), std::move(responder), Road::scheme);
   };
 }
 
 platform::MessageHandler posted_message_handler(Shell& shell) {
   return [&shell](platform::WebviewId webview, platform::PostedMessage message) {
-    const auto labels = shell.labels_of_webview(webview);
-    if (!labels) return;  // the web view is gone: the message is ignored
-    // Replies are scripts run in the frame that posted, always posted to the UI thread in order.
-    auto evaluate = [&shell, webview, sender = message](std::string script) {
-      shell.platform().post_to_ui([&shell, webview, sender, script = std::move(script)]() mutable {
-        shell.platform().evaluate_script_in_frame(webview, sender, std::move(script));
-      });
-    };
-    auto outcome = bridge::receive_posted_message(message.body, message.frame_url);
+    const auto entry = shell.host().webview(webview);
+    if (!entry) return;  // the web view is gone: the message is ignored
+    const platform::DocumentRef document{webview, message.document};
+    shell.host().add_document(document);
+    const bridge::DocumentSink sender(shell.host(), document);
+    // Everything for this call goes to the document that posted it, and nowhere once it is gone.
+    auto deliver = [sender](platform::DocumentDelivery delivery) { (void)sender.deliver(std::move(delivery)); };
+    auto outcome = bridge::receive_posted_message(message.body, message.document_url);
     std::visit(Overloaded{
                    [&](bridge::PostedCallReady& ready) {
                      auto responder = bridge::make_posting_responder(
                          {ready.request.command, ready.request.callback, ready.request.error,
                           ready.custom_protocol_ipc_blocked},
-                         evaluate, response_channel(shell, webview, evaluate));
-                     shell.calls().enter(std::move(ready.request), labels->window_label, labels->webview_label,
-                                         std::move(responder));
+                         deliver, response_channel(shell, sender));
+                     bridge::Caller caller{entry->window_label, entry->label, sender, &shell.channel_data()};
+                     shell.calls().enter(std::move(ready.request), std::move(caller), std::move(responder),
+                                         Road::posting);
                    },
-                   [&](bridge::PostedMessageRejected& rejected) { evaluate(std::move(rejected.script)); },
+                   [&](bridge::PostedMessageRejected& rejected) {
+                     deliver(platform::ScriptDelivery{std::move(rejected.script)});
+                   },
                    [](bridge::PostedMessageIgnored&) {},
                },
                outcome);

@@ -25,7 +25,9 @@ platform::SchemeHandler local_content_handler(Shell& shell, const config::Window
     shell.tasks().spawn([&shell, context, request = std::move(request), responder = std::move(responder)]() mutable {
       auto response = content::handle_app_request(*context, request);
       shell.platform().post_to_ui(
-          [responder = std::move(responder), response = std::move(response)] { responder->respond(response); });
+          [responder = std::move(responder), response = std::move(response)]() mutable {
+            responder->respond(std::move(response));
+          });
     });
   };
 }

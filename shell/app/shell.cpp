@@ -1,12 +1,11 @@
 #include "app/shell.hpp"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "app/bridge_handlers.hpp"
 #include "app/local_content.hpp"
+#include "app/startup.hpp"
 #include "app/webview_setup.hpp"
-#include "bridge/channel_hub.hpp"
 #include "bridge/ipc_scheme.hpp"
 #include "content/initialization_scripts.hpp"
 #include "platform/process.hpp"
@@ -19,11 +18,11 @@ Shell::Shell(platform::Platform& platform, ShellInputs&& inputs)
       invoke_key_(std::move(inputs.invoke_key)),
       invocation_script_(std::move(inputs.invocation_script)),
       calls_(platform.flavour(), context_.config.frontend_dist, invoke_key_, std::move(context_.permissions),
-             families_) {}
+             families_) {
+  host_.observe(*this);
+}
 
 Shell::~Shell() {
-  // Nothing may reach the platform through a channel once the shell is gone.
-  for (const auto& window : windows_) forget_webviews(window);
   // Work still queued may refer to the shell; let it finish first.
   tasks_.wait_idle();
 }
@@ -80,7 +79,7 @@ int Shell::run() {
       if (!entry.create) continue;
       if (auto created = create_window(entry); !created) {
         std::fprintf(stderr, "Failed to setup app: %s\n", created.error().c_str());
-        fatal_status = 101;
+        fatal_status = fatal_exit_status;
         platform_.exit(fatal_status);
         return;
       }
@@ -101,9 +100,12 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.data_directory = std::move(*data_directory);
   options.user_agent = entry.user_agent;
   options.incognito = entry.incognito;
-  options.schemes.emplace_back(local_content_scheme, local_content_handler(*this, entry));
-  options.schemes.emplace_back(std::string(bridge::ipc_scheme_name), bridge_scheme_handler(*this, entry.label));
+  options.schemes.push_back({local_content_scheme, local_content_handler(*this, entry), false});
+  options.schemes.push_back({std::string(bridge::ipc_scheme_name), bridge_scheme_handler(*this, entry.label), true});
   options.on_message = posted_message_handler(*this);
+  options.on_document_gone = [this](platform::WebviewId webview, platform::DocumentId document) {
+    host_.close_document({webview, document});
+  };
 
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();
@@ -125,107 +127,37 @@ Result<platform::WindowId> Shell::create_window(const config::WindowEntry& entry
   if (!options) return Failure{options.error()};
   auto window = platform_.create_window(entry, context_.default_window_icon);
   if (!window) return Failure{window.error()};
-  windows_.push_back({*window, entry.label, {}});
+  host_.add_window(*window, entry.label);
   auto webview = platform_.create_webview(*window, std::move(*options));
   if (!webview) {
     platform_.destroy_window(*window);
     return Failure{webview.error()};
   }
-  // Scripts from any thread are evaluated on the UI thread, in the order they were handed in.
-  auto sink = std::make_shared<bridge::ScriptSink>(entry.label, [this, id = *webview](std::string script) {
-    platform_.post_to_ui([this, id, script = std::move(script)]() mutable { platform_.evaluate_script(id, std::move(script)); });
-  });
-  bridge::ChannelHub::process().add_webview(sink);
-  {
-    std::lock_guard lock(hosted_mutex_);
-    hosted_.push_back({*window, *webview, {entry.label, entry.label}});
-  }
-  auto record = std::ranges::find(windows_, *window, &WindowRecord::id);
-  if (record != windows_.end()) record->webviews.push_back({*webview, entry.label, std::move(sink)});
+  if (auto added = host_.add_webview(*webview, entry.label, *window); !added) return Failure{added.error()};
   return *window;
 }
 
-std::optional<WebviewLabels> Shell::labels_of_webview(std::string_view webview_label) const {
-  for (const auto& window : windows_) {
-    for (const auto& webview : window.webviews) {
-      if (webview.label == webview_label) return WebviewLabels{window.label, webview.label};
-    }
-  }
-  return std::nullopt;
+void Shell::document_closed(const platform::DocumentRef& document) {
+  events_.forget_document(document);
+  channel_data_.forget(document);
 }
 
-std::optional<WebviewLabels> Shell::labels_of_webview(platform::WebviewId id) const {
-  for (const auto& window : windows_) {
-    for (const auto& webview : window.webviews) {
-      if (webview.id == id) return WebviewLabels{window.label, webview.label};
-    }
-  }
-  return std::nullopt;
-}
-
-bridge::ScriptSinkPtr Shell::script_sink(platform::WebviewId id) const {
-  for (const auto& window : windows_) {
-    for (const auto& webview : window.webviews) {
-      if (webview.id == id) return webview.sink;
-    }
-  }
-  return nullptr;
-}
-
-void Shell::forget_webviews(const WindowRecord& window) {
-  for (const auto& webview : window.webviews) {
-    if (webview.sink) bridge::ChannelHub::process().remove_webview(*webview.sink);
-  }
+void Shell::webview_closed(const host::WebviewEntry& webview) {
+  events_.forget_webview(webview.id);
+  channel_data_.forget_webview(webview.id);
 }
 
 void Shell::on_window_event(platform::WindowId window, platform::WindowEvent event) {
-  if (event == platform::WindowEvent::destroyed) forget_hosted_webviews(window);
   switch (event) {
     case platform::WindowEvent::close_requested:
       platform_.destroy_window(window);
       break;
     case platform::WindowEvent::destroyed:
-      if (auto record = std::ranges::find(windows_, window, &WindowRecord::id); record != windows_.end()) {
-        forget_webviews(*record);
-        windows_.erase(record);
-      }
+      host_.close_window(window);
       // The last window gone: nothing vetoes the exit that follows.
-      if (windows_.empty()) platform_.exit(0);
+      if (!host_.has_windows()) platform_.exit(0);
       break;
   }
-}
-
-std::vector<bridge::HostedWebview> Shell::hosted_webviews() const {
-  std::lock_guard lock(hosted_mutex_);
-  std::vector<bridge::HostedWebview> webviews;
-  webviews.reserve(hosted_.size());
-  for (const auto& record : hosted_) webviews.push_back(record.labels);
-  return webviews;
-}
-
-Status Shell::queue_script(std::string_view webview_label, std::string script) {
-  // Held while posting, so that a script is either queued before its web view is forgotten or
-  // refused.
-  std::lock_guard lock(hosted_mutex_);
-  auto found = std::ranges::find_if(
-      hosted_, [webview_label](const HostedRecord& record) { return record.labels.webview_label == webview_label; });
-  if (found == hosted_.end()) return Failure{"failed to send message to the webview"};
-  platform_.post_to_ui([this, id = found->webview, script = std::move(script)]() mutable {
-    platform_.evaluate_script(id, std::move(script));
-  });
-  return {};
-}
-
-void Shell::forget_hosted_webviews(platform::WindowId window) {
-  std::vector<std::string> labels;
-  {
-    std::lock_guard lock(hosted_mutex_);
-    for (const auto& record : hosted_) {
-      if (record.window == window) labels.push_back(record.labels.webview_label);
-    }
-    std::erase_if(hosted_, [window](const HostedRecord& record) { return record.window == window; });
-  }
-  for (const auto& label : labels) events_.forget_webview(label);
 }
 
 }  // namespace orvik::app

@@ -10,9 +10,10 @@
 
 #include "app/app_context.hpp"
 #include "app/call_pipeline.hpp"
+#include "bridge/channel_data_queue.hpp"
 #include "bridge/event_bus.hpp"
 #include "bridge/family_registry.hpp"
-#include "bridge/script_sink.hpp"
+#include "host/host_registry.hpp"
 #include "platform/platform.hpp"
 #include "support/task_runtime.hpp"
 
@@ -25,12 +26,6 @@ struct Env {
 
 using FamilyList = std::vector<std::unique_ptr<bridge::CommandFamily>>;
 
-// The labels a call is attributed to: its web view's and that web view's window's.
-struct WebviewLabels {
-  std::string window_label;
-  std::string webview_label;
-};
-
 struct ShellInputs {
   AppContext context;
   std::string invoke_key;
@@ -40,7 +35,7 @@ struct ShellInputs {
   FamilyList channel_families;  // registered after `Env` is made
 };
 
-class Shell final : private bridge::EventHost {
+class Shell final : private host::CloseObserver {
  public:
   // Builds the shell state, creates the event loop, registers and initialises the families.
   // The error text is the diagnostic of the failed step.
@@ -59,11 +54,11 @@ class Shell final : private bridge::EventHost {
   const Env& env() const { return env_; }
   const bridge::FamilyRegistry& families() const { return families_; }
   const CallPipeline& calls() const { return calls_; }
-  // The labels of a live web view, found by its label or its id (UI thread).
-  std::optional<WebviewLabels> labels_of_webview(std::string_view webview_label) const;
-  std::optional<WebviewLabels> labels_of_webview(platform::WebviewId webview) const;
-  // Where scripts for a live web view go, from any thread (found on the UI thread).
-  bridge::ScriptSinkPtr script_sink(platform::WebviewId webview) const;
+  // The live windows, web views and documents (any thread).
+  host::HostRegistry& host() { return host_; }
+  const host::HostRegistry& host() const { return host_; }
+  // The channel payloads parked for documents (any thread).
+  bridge::ChannelDataIpcQueue& channel_data() { return channel_data_; }
   platform::Platform& platform() { return platform_; }
   TaskRuntime& tasks() { return tasks_; }
   bool setup_done() const { return setup_done_; }
@@ -74,48 +69,27 @@ class Shell final : private bridge::EventHost {
   ~Shell();
 
  private:
-  struct WebviewRecord {
-    platform::WebviewId id = 0;
-    std::string label;
-    std::shared_ptr<bridge::ScriptSink> sink;  // known to the channel hub while the web view lives
-  };
-  struct WindowRecord {
-    platform::WindowId id = 0;
-    std::string label;
-    std::vector<WebviewRecord> webviews;
-  };
-
   void on_window_event(platform::WindowId window, platform::WindowEvent event);
-  // The web views of the window are gone: their channels stop and their parked data is dropped.
-  void forget_webviews(const WindowRecord& window);
   Result<platform::WebviewOptions> webview_options(const config::WindowEntry& entry);
+
+  // host::CloseObserver: what the bridge keeps for a document or web view goes with it.
+  void document_closed(const platform::DocumentRef& document) override;
+  void webview_closed(const host::WebviewEntry& webview) override;
 
   platform::Platform& platform_;
   AppContext context_;
   std::string invoke_key_;
   std::string invocation_script_;
+  host::HostRegistry host_{platform_};
+  bridge::ChannelDataIpcQueue channel_data_;
+  bridge::EventBus events_{host_};
+  // After the registry and channel data: channel ends that families hold still deliver their end
+  // notices while the families go.
   bridge::FamilyRegistry families_;
   CallPipeline calls_;
   Env env_;
-  TaskRuntime tasks_;
-  std::vector<WindowRecord> windows_;
+  TaskRuntime tasks_;  // last: its workers stop first, before what their tasks use
   bool setup_done_ = false;
-
-  // bridge::EventHost: the open web views, listed and reached from any thread. `hosted_` mirrors
-  // the web views of `windows_` under a lock of its own, so that UI-thread code keeps reading
-  // `windows_` without one.
-  struct HostedRecord {
-    platform::WindowId window = 0;
-    platform::WebviewId webview = 0;
-    bridge::HostedWebview labels;
-  };
-  std::vector<bridge::HostedWebview> hosted_webviews() const override;
-  Status queue_script(std::string_view webview_label, std::string script) override;
-  // The window is destroyed: its web views leave `hosted_` and their subscriptions are forgotten.
-  void forget_hosted_webviews(platform::WindowId window);
-  mutable std::mutex hosted_mutex_;
-  std::vector<HostedRecord> hosted_;
-  bridge::EventBus events_{*this};
 };
 
 }  // namespace orvik::app

@@ -68,14 +68,13 @@ std::optional<MatchedGrants> RuntimeAuthority::resolve_locked(std::string_view c
   return matched;
 }
 
-void RuntimeAuthority::gate_and_dispatch(CallRequest request, const CallOrigin& origin, std::string window_label,
-                                         std::string webview_label, const FamilyRegistry& families,
-                                         ResponderPtr responder) const {
+void RuntimeAuthority::gate_and_dispatch(CallRequest request, const CallOrigin& origin, Caller caller,
+                                         const FamilyRegistry& families, ResponderPtr responder) const {
   std::optional<MatchedGrants> grants;
   bool application_manifest = false;
   {
     std::lock_guard lock(mutex_);
-    grants = resolve_locked(request.command, window_label, webview_label, origin);
+    grants = resolve_locked(request.command, caller.window_label, caller.webview_label, origin);
     application_manifest = data_.application_manifest;
   }
 
@@ -97,8 +96,7 @@ void RuntimeAuthority::gate_and_dispatch(CallRequest request, const CallOrigin& 
                   .body = std::move(request.body),
                   .headers = std::move(request.headers),
                   .grants = std::move(grants),
-                  .window_label = std::move(window_label),
-                  .webview_label = std::move(webview_label),
+                  .caller = std::move(caller),
                   .origin = origin,
                   .responder = responder};
   bool known = false;

@@ -12,6 +12,7 @@
 
 #include "bridge/call.hpp"
 #include "bridge/call_origin.hpp"
+#include "bridge/caller.hpp"
 #include "bridge/family_registry.hpp"
 #include "bridge/grant_entry.hpp"
 #include "bridge/permission_data.hpp"
@@ -47,8 +48,8 @@ class RuntimeAuthority {
 
   // Checks the call and hands it to its family, or rejects it with an error reply on `responder`.
   // A family that takes the call owns the reply from then on.
-  void gate_and_dispatch(CallRequest request, const CallOrigin& origin, std::string window_label,
-                         std::string webview_label, const FamilyRegistry& families, ResponderPtr responder) const;
+  void gate_and_dispatch(CallRequest request, const CallOrigin& origin, Caller caller, const FamilyRegistry& families,
+                         ResponderPtr responder) const;
 
  private:
   std::optional<MatchedGrants> resolve_locked(std::string_view command, std::string_view window_label,

@@ -103,6 +103,10 @@ std::string plain_callback_script(CallbackId id, std::string_view fragment) {
   return script;
 }
 
+std::string bytes_as_array_callback_function(CallbackId id) {
+  return "(bytes) => " + plain_callback_script(id, "Array.from(bytes)");
+}
+
 std::string bytes_as_json_array(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() * 4 + 2);

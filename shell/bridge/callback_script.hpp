@@ -28,6 +28,11 @@ inline constexpr std::size_t callback_wrap_limit = (std::size_t{1} << 30) - 2;
 // The same template filled with a ready script fragment, unchecked and never wrapped.
 [[nodiscard]] std::string plain_callback_script(CallbackId id, std::string_view fragment);
 
+// A script that evaluates to a function taking a Uint8Array and handing its bytes, as an array of
+// numbers, to the callback `id`: bytes that travel as data arrive as the callback script with a
+// JSON array of numbers would deliver them.
+[[nodiscard]] std::string bytes_as_array_callback_function(CallbackId id);
+
 // Bytes as a JSON array of numbers 0 to 255.
 [[nodiscard]] std::string bytes_as_json_array(std::string_view bytes);
 

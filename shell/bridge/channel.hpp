@@ -15,21 +15,22 @@
 #include "bridge/call.hpp"
 #include "bridge/channel_data_queue.hpp"
 #include "bridge/channel_scripts.hpp"
-#include "bridge/script_sink.hpp"
+#include "bridge/document_sink.hpp"
 #include "support/result.hpp"
 
 namespace orvik::bridge {
 
 class ArgumentChannel {
  public:
-  // The native end of the page's channel `id` in the web view of `webview`; large messages are
+  // The native end of the page's channel `id` in the document of `document`; large messages are
   // parked in `data`, which must outlive every copy of the channel.
-  ArgumentChannel(ScriptSinkPtr webview, CallbackId id, ChannelDataIpcQueue& data);
+  ArgumentChannel(DocumentSink document, CallbackId id, ChannelDataIpcQueue& data);
 
   [[nodiscard]] CallbackId id() const;
 
-  // Sends one message. Fails when the web view is gone (the message is lost, nothing is retried);
-  // a large message for a web view closed meanwhile is dropped, and that counts as success.
+  // Sends one message. Fails when the document is gone (the message is lost, nothing is
+  // retried); a large message for a document gone meanwhile is dropped, and that counts as
+  // success.
   Status send(ReplyBody payload) const;
   Status send_json(std::string json_text) const { return send(JsonText{std::move(json_text)}); }
   Status send_bytes(std::string bytes) const { return send(RawBytes{std::move(bytes)}); }
@@ -37,19 +38,19 @@ class ArgumentChannel {
  private:
   // Shared by every copy of the native end; sends the end notice when the last copy goes.
   struct End {
-    ScriptSinkPtr webview;
+    DocumentSink document;
     CallbackId id;
     ChannelDataIpcQueue* data;
     std::atomic<ChannelMessageIndex> counter{0};
-    End(ScriptSinkPtr sink, CallbackId channel, ChannelDataIpcQueue* queue)
-        : webview(std::move(sink)), id(channel), data(queue) {}
+    End(DocumentSink sink, CallbackId channel, ChannelDataIpcQueue* queue)
+        : document(sink), id(channel), data(queue) {}
     ~End();
   };
   std::shared_ptr<End> end_;
 };
 
-// Sends the reply body of a posted call to the success callback `id` in the web view of `webview`.
-Status send_through_response_channel(const ScriptSink& webview, CallbackId id, ReplyBody payload,
+// Sends the reply body of a posted call to the success callback `id` in the document of `document`.
+Status send_through_response_channel(const DocumentSink& document, CallbackId id, ReplyBody payload,
                                      ChannelDataIpcQueue& data);
 
 }  // namespace orvik::bridge

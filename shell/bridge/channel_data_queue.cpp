@@ -1,5 +1,7 @@
 #include "bridge/channel_data_queue.hpp"
 
+#include <vector>
+
 namespace orvik::bridge {
 
 ChannelDataId take_data_id(ChannelDataRecord& record) {
@@ -8,21 +10,20 @@ ChannelDataId take_data_id(ChannelDataRecord& record) {
   return id;
 }
 
-std::optional<ChannelDataId> ChannelDataIpcQueue::park(const ScriptSink& webview, ReplyBody payload) {
+std::optional<ChannelDataId> ChannelDataIpcQueue::park(const DocumentSink& sink, ReplyBody payload) {
   std::lock_guard lock(mutex_);
-  // Checked under the queue's lock: a web view is closed before its record is forgotten, so a
-  // payload is either refused here or parked where forgetting removes it.
-  if (!webview.is_open()) return std::nullopt;
-  auto record = records_.find(webview.webview_label());
-  if (record == records_.end()) record = records_.emplace(webview.webview_label(), ChannelDataRecord{}).first;
+  // Checked under the queue's lock: a document is marked gone before its record is forgotten, so
+  // a payload is either refused here or parked where forgetting removes it.
+  if (!sink.is_live()) return std::nullopt;
+  auto record = records_.try_emplace(sink.document()).first;
   const ChannelDataId id = take_data_id(record->second);
   record->second.parked.emplace(id, std::move(payload));
   return id;
 }
 
-std::optional<ReplyBody> ChannelDataIpcQueue::take(std::string_view webview_label, ChannelDataId id) {
+std::optional<ReplyBody> ChannelDataIpcQueue::take(const platform::DocumentRef& document, ChannelDataId id) {
   std::lock_guard lock(mutex_);
-  auto record = records_.find(webview_label);
+  auto record = records_.find(document);
   if (record == records_.end()) return std::nullopt;
   auto found = record->second.parked.find(id);
   if (found == record->second.parked.end()) return std::nullopt;
@@ -31,11 +32,11 @@ std::optional<ReplyBody> ChannelDataIpcQueue::take(std::string_view webview_labe
   return payload;
 }
 
-void ChannelDataIpcQueue::forget(std::string_view webview_label) {
+void ChannelDataIpcQueue::forget(const platform::DocumentRef& document) {
   std::unordered_map<ChannelDataId, ReplyBody> dropped;
   {
     std::lock_guard lock(mutex_);
-    auto record = records_.find(webview_label);
+    auto record = records_.find(document);
     if (record == records_.end()) return;
     dropped = std::move(record->second.parked);
     records_.erase(record);
@@ -43,14 +44,25 @@ void ChannelDataIpcQueue::forget(std::string_view webview_label) {
   // Large payloads are freed after the lock is released.
 }
 
-bool ChannelDataIpcQueue::has_record(std::string_view webview_label) const {
-  std::lock_guard lock(mutex_);
-  return records_.contains(webview_label);
+void ChannelDataIpcQueue::forget_webview(platform::WebviewId webview) {
+  std::vector<ChannelDataRecord> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    auto first = records_.lower_bound(platform::DocumentRef{webview, {}});
+    auto last = first;
+    while (last != records_.end() && last->first.webview == webview) dropped.push_back(std::move((last++)->second));
+    records_.erase(first, last);
+  }
 }
 
-std::size_t ChannelDataIpcQueue::parked_count(std::string_view webview_label) const {
+bool ChannelDataIpcQueue::has_record(const platform::DocumentRef& document) const {
   std::lock_guard lock(mutex_);
-  auto record = records_.find(webview_label);
+  return records_.contains(document);
+}
+
+std::size_t ChannelDataIpcQueue::parked_count(const platform::DocumentRef& document) const {
+  std::lock_guard lock(mutex_);
+  auto record = records_.find(document);
   return record == records_.end() ? 0 : record->second.parked.size();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // `ChannelDataIpcQueue`: channel payloads too large to hand to a page in a script, parked until
 // the page fetches them ("plugin:__ORVIK_CHANNEL__|fetch" with the data id in a header). One
-// record per web view label; everything behind one lock.
+// record per document (the fetch comes from the document the data was parked for); everything
+// behind one lock.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +10,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "bridge/call.hpp"
-#include "bridge/script_sink.hpp"
+#include "bridge/document_sink.hpp"
+#include "platform/document.hpp"
 
 namespace orvik::bridge {
 
@@ -31,23 +32,25 @@ struct ChannelDataRecord {
 
 class ChannelDataIpcQueue {
  public:
-  // Parks `payload` for the web view of `webview` and returns its data id. When that web view is
-  // already closed, the payload is dropped and nothing is returned: no page will fetch it.
-  [[nodiscard]] std::optional<ChannelDataId> park(const ScriptSink& webview, ReplyBody payload);
+  // Parks `payload` for the document of `sink` and returns its data id. When that document is
+  // already gone, the payload is dropped and nothing is returned: no page will fetch it.
+  [[nodiscard]] std::optional<ChannelDataId> park(const DocumentSink& sink, ReplyBody payload);
 
-  // Takes the payload parked under `id` for the web view `webview_label` out of the queue.
-  [[nodiscard]] std::optional<ReplyBody> take(std::string_view webview_label, ChannelDataId id);
+  // Takes the payload parked under `id` for `document` out of the queue.
+  [[nodiscard]] std::optional<ReplyBody> take(const platform::DocumentRef& document, ChannelDataId id);
 
-  // Removes the record of a web view with all its parked payloads (the web view was closed).
-  void forget(std::string_view webview_label);
+  // Removes the record of a document with all its parked payloads (the document is gone).
+  void forget(const platform::DocumentRef& document);
+  // Removes the records of every document of a web view (the web view is gone).
+  void forget_webview(platform::WebviewId webview);
 
   // --- inspection ---
-  [[nodiscard]] bool has_record(std::string_view webview_label) const;
-  [[nodiscard]] std::size_t parked_count(std::string_view webview_label) const;
+  [[nodiscard]] bool has_record(const platform::DocumentRef& document) const;
+  [[nodiscard]] std::size_t parked_count(const platform::DocumentRef& document) const;
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::string, ChannelDataRecord, std::less<>> records_;
+  std::map<platform::DocumentRef, ChannelDataRecord> records_;
 };
 
 }  // namespace orvik::bridge

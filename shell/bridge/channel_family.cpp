@@ -14,7 +14,10 @@ bool ChannelFamily::dispatch(FamilyCall& call) {
     call.reject("missing channel id header");
     return true;
   }
-  auto payload = hub_.data().take(call.webview_label, *data_id);
+  // A caller whose document is unknown has no parked data.
+  auto payload = call.caller.document && call.caller.channel_data != nullptr
+                     ? call.caller.channel_data->take(call.caller.document->document(), *data_id)
+                     : std::nullopt;
   if (!payload) {
     call.reject("data not found");
     return true;
@@ -25,7 +28,7 @@ bool ChannelFamily::dispatch(FamilyCall& call) {
 
 std::vector<std::unique_ptr<CommandFamily>> channel_families() {
   std::vector<std::unique_ptr<CommandFamily>> families;
-  families.push_back(std::make_unique<ChannelFamily>(ChannelHub::process()));
+  families.push_back(std::make_unique<ChannelFamily>());
   return families;
 }
 

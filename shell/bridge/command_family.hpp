@@ -10,6 +10,8 @@
 
 #include "bridge/call.hpp"
 #include "bridge/call_origin.hpp"
+#include "bridge/caller.hpp"
+#include "bridge/channel.hpp"
 #include "bridge/command_arguments.hpp"
 #include "bridge/grant_entry.hpp"
 #include "platform/http.hpp"
@@ -24,13 +26,14 @@ struct FamilyCall {
   platform::HttpHeaders headers;
   // The grant entries that admitted the call; nothing for the one command that needs no grant.
   std::optional<MatchedGrants> grants;
-  std::string window_label;   // the window that hosts the calling web view
-  std::string webview_label;  // the calling web view
+  Caller caller;
   CallOrigin origin;
   ResponderPtr responder;
 
   // The argument reader of this call; it reads `body` in place, so make it where the call lives.
   [[nodiscard]] CommandArguments arguments() const { return {command, body}; }
+  // The native end of the caller's channel `id`; fails when the caller's document is unknown.
+  [[nodiscard]] Result<ArgumentChannel> open_channel(CallbackId id) const;
   void reply(CallReply reply) const { responder->reply(std::move(reply)); }
   void reject(std::string message) const { reply(CallReply::error(std::move(message))); }
 };

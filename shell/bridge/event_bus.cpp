@@ -49,21 +49,19 @@ EventBus::Dispatch* EventBus::current_dispatch() const {
   return nullptr;
 }
 
-Result<EventId> EventBus::subscribe_page(std::string_view webview_label, const EventName& event,
-                                         const EventTarget& target, CallbackId handler) {
+Result<EventId> EventBus::subscribe_page(const DocumentSink& page, const EventName& event, const EventTarget& target,
+                                         CallbackId handler) {
   const EventId id = next_id();
-  if (auto queued = host_.queue_script(webview_label, subscription_script(event, target, id, handler)); !queued) {
+  if (auto queued = page.evaluate(subscription_script(event, target, id, handler)); !queued) {
     return Failure{std::move(queued).error()};
   }
-  pages_.add(webview_label, event.text(), target, id);
+  pages_.add(page.document(), event.text(), target, id);
   return id;
 }
 
-void EventBus::unsubscribe_page(std::string_view webview_label, const EventName& event, EventId id) {
-  pages_.remove(webview_label, event.text(), id);
+void EventBus::unsubscribe_page(const platform::DocumentRef& page, const EventName& event, EventId id) {
+  pages_.remove(page, event.text(), id);
 }
-
-void EventBus::forget_webview(std::string_view webview_label) { pages_.remove_webview(webview_label); }
 
 Status EventBus::emit(const EventName& event, const boost::json::value& payload) {
   return emit_to(EventTarget::any(), event, payload);
@@ -114,12 +112,10 @@ Status EventBus::emit_now(const EventName& event, std::string payload, const Eve
 }
 
 Status EventBus::deliver_to_pages(const EventName& event, std::string_view payload, const EventTarget* filter) {
-  for (const auto& webview : host_.hosted_webviews()) {
-    auto ids = pages_.collect(webview.webview_label, event.text(), filter);
-    if (!ids) continue;
-    if (auto queued = host_.queue_script(webview.webview_label, delivery_script(event, payload, *ids)); !queued) {
-      return queued;
-    }
+  for (const auto& [page, ids] : pages_.collect(event.text(), filter)) {
+    // A document that went since the collection is skipped, not an error of the emit: its
+    // subscriptions end with it, and the documents still here are served.
+    (void)documents_.deliver(page, platform::ScriptDelivery{delivery_script(event, payload, ids)});
   }
   return {};
 }

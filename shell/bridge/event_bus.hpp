@@ -1,9 +1,9 @@
 #pragma once
 // The event bus: named events with a JSON payload between native code and the pages of all web
-// views. Pages subscribe through their web view (the subscription lives in the page's registry
-// and in the native registry of page subscriptions); native code subscribes with listeners.
-// Emits reach pages through a delivery script evaluated in each web view, then the native
-// listeners.
+// views. A page subscribes from its document (the subscription lives in the document's registry
+// and in the native registry of page subscriptions, and ends with the document); native code
+// subscribes with listeners. Emits reach pages through a delivery script for each subscribed
+// document, then the native listeners.
 //
 // Every operation may be called from any thread. Native listeners run on the thread that emits;
 // an emit, listen or unlisten made on that thread while its listeners run is held and carried
@@ -22,30 +22,13 @@
 #include <boost/json/value.hpp>
 
 #include "bridge/call.hpp"
+#include "bridge/document_sink.hpp"
 #include "bridge/event_name.hpp"
 #include "bridge/event_registry.hpp"
 #include "bridge/event_target.hpp"
 #include "support/result.hpp"
 
 namespace orvik::bridge {
-
-// A web view of the application with the label of the window that holds it.
-struct HostedWebview {
-  std::string window_label;
-  std::string webview_label;
-};
-
-// What the bus needs of the application: its web views, and script evaluation in them.
-class EventHost {
- public:
-  virtual ~EventHost() = default;
-  // Every open web view. Callable from any thread.
-  [[nodiscard]] virtual std::vector<HostedWebview> hosted_webviews() const = 0;
-  // Queues `script` for the main frame of the web view labelled `webview_label`; it runs on the
-  // UI thread after every script queued before it. Fails with the runtime's message when there is
-  // no such web view. Callable from any thread.
-  [[nodiscard]] virtual Status queue_script(std::string_view webview_label, std::string script) = 0;
-};
 
 // What a native listener receives: the event name, the payload as JSON text and the identifier
 // of the listener's own subscription.
@@ -58,29 +41,30 @@ using NativeListener = std::function<void(const NativeEvent&)>;
 
 class EventBus {
  public:
-  explicit EventBus(EventHost& host) : host_(host) {}
+  explicit EventBus(const DocumentHost& documents) : documents_(documents) {}
   EventBus(const EventBus&) = delete;
   EventBus& operator=(const EventBus&) = delete;
 
   // ---- page subscriptions ----
 
-  // Subscribes the page in `webview_label` to `event`: takes the next identifier, queues the
-  // subscription script in that web view and records the subscription. Fails, with nothing
+  // Subscribes the document of `page` to `event`: takes the next identifier, queues the
+  // subscription script for that document and records the subscription. Fails, with nothing
   // recorded, when the script cannot be queued.
-  [[nodiscard]] Result<EventId> subscribe_page(std::string_view webview_label, const EventName& event,
+  [[nodiscard]] Result<EventId> subscribe_page(const DocumentSink& page, const EventName& event,
                                                const EventTarget& target, CallbackId handler);
-  // Forgets one subscription of the web view; the page has already released its callback.
-  void unsubscribe_page(std::string_view webview_label, const EventName& event, EventId id);
-  // Forgets every subscription of a web view that was closed or destroyed.
-  void forget_webview(std::string_view webview_label);
+  // Forgets one subscription of the document; the page has already released its callback.
+  void unsubscribe_page(const platform::DocumentRef& page, const EventName& event, EventId id);
+  // Forgets every subscription of a document that is gone, or of every document of a web view.
+  void forget_document(const platform::DocumentRef& page) { pages_.remove_document(page); }
+  void forget_webview(platform::WebviewId webview) { pages_.remove_webview(webview); }
 
   // ---- emits ----
 
   // To every page subscription and native listener of the event.
   [[nodiscard]] Status emit(const EventName& event, const boost::json::value& payload);
   // To the subscriptions and listeners that `target` serves (see event_target_serves); a target of
-  // kind "Any" is an emit to all. A web view whose script cannot be queued stops the emit: the web
-  // views served before keep their deliveries, the rest and the native listeners are not served.
+  // kind "Any" is an emit to all. A document that is gone by the time its delivery is queued is
+  // skipped.
   [[nodiscard]] Status emit_to(const EventTarget& target, const EventName& event, const boost::json::value& payload);
 
   // ---- native listeners ----
@@ -112,7 +96,7 @@ class EventBus {
   // The dispatches running on this thread, innermost first (chained).
   static thread_local Dispatch* innermost_dispatch_;
 
-  EventHost& host_;
+  const DocumentHost& documents_;
   std::atomic<EventId> next_id_{0};
   PageSubscriptions pages_;
   std::mutex listeners_mutex_;

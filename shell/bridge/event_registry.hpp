@@ -1,5 +1,5 @@
 #pragma once
-// The native registry of page subscriptions: which web view listens to which event, with which
+// The native registry of page subscriptions: which document listens to which event, with which
 // target and under which identifier. Guarded by one lock; safe to use from any thread.
 
 #include <cstdint>
@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bridge/event_target.hpp"
+#include "platform/document.hpp"
 
 namespace orvik::bridge {
 
@@ -19,16 +21,17 @@ using EventId = std::uint32_t;
 
 class PageSubscriptions {
  public:
-  void add(std::string_view webview_label, std::string_view event, EventTarget target, EventId id);
-  // Removes the one entry; nothing happens when the web view holds no such entry for the event.
-  void remove(std::string_view webview_label, std::string_view event, EventId id);
-  // Removes every entry of the web view (closed or destroyed).
-  void remove_webview(std::string_view webview_label);
+  void add(const platform::DocumentRef& document, std::string_view event, EventTarget target, EventId id);
+  // Removes the one entry; nothing happens when the document holds no such entry for the event.
+  void remove(const platform::DocumentRef& document, std::string_view event, EventId id);
+  // Removes every entry of a document that is gone, or of every document of a web view.
+  void remove_document(const platform::DocumentRef& document);
+  void remove_webview(platform::WebviewId webview);
 
-  // The identifiers of the web view's entries for `event` that an emit to `filter` serves
-  // (every entry when there is no filter); nothing when the web view holds no entry for the event.
-  [[nodiscard]] std::optional<std::vector<EventId>> collect(std::string_view webview_label, std::string_view event,
-                                                            const EventTarget* filter) const;
+  // Per document that holds entries for `event`: the identifiers of those entries that an emit
+  // to `filter` serves (every entry when there is no filter), possibly none.
+  [[nodiscard]] std::vector<std::pair<platform::DocumentRef, std::vector<EventId>>> collect(
+      std::string_view event, const EventTarget* filter) const;
 
   [[nodiscard]] std::size_t size() const;
 
@@ -37,7 +40,7 @@ class PageSubscriptions {
   using Events = std::map<std::string, std::map<EventId, EventTarget>, std::less<>>;
 
   mutable std::mutex mutex_;
-  std::map<std::string, Events, std::less<>> webviews_;
+  std::map<platform::DocumentRef, Events> documents_;
 };
 
 }  // namespace orvik::bridge

@@ -12,6 +12,11 @@ const boost::json::value& setting_for(const PluginSettings& settings, std::strin
 }
 }  // namespace
 
+Result<ArgumentChannel> FamilyCall::open_channel(CallbackId id) const {
+  if (!caller.document || caller.channel_data == nullptr) return Failure{std::string(document_gone_text)};
+  return ArgumentChannel(*caller.document, id, *caller.channel_data);
+}
+
 Status CommandFamily::initialize(const boost::json::value& setting) {
   if (set_up_) return {};
   if (auto status = setup(setting); !status) return status;

@@ -12,27 +12,27 @@ namespace orvik::bridge {
 namespace {
 
 void deliver_by_script(const PostingCall& call, CallbackId target, std::string_view json_text,
-                       const EvaluateScript& evaluate) {
+                       const DeliverToCaller& deliver) {
   auto script = callback_script(target, json_text);
   if (script) {
-    evaluate(std::move(script).value());
+    deliver(platform::ScriptDelivery{std::move(script).value()});
     return;
   }
   const std::string reason = boost::json::serialize(boost::json::string_view(script.error()));
-  evaluate(plain_callback_script(call.error, reason));
+  deliver(platform::ScriptDelivery{plain_callback_script(call.error, reason)});
 }
 
 bool starts_structure(std::string_view text) { return text.starts_with('{') || text.starts_with('['); }
 
 }  // namespace
 
-void deliver_posting_reply(const PostingCall& call, CallReply reply, const EvaluateScript& evaluate,
+void deliver_posting_reply(const PostingCall& call, CallReply reply, const DeliverToCaller& deliver,
                            const SendThroughChannel& through_channel) {
   const bool channel_may_carry =
       through_channel && call.command != channel_fetch_command && !call.custom_protocol_ipc_blocked;
 
   if (auto* failure = std::get_if<CallReply::Error>(&reply.outcome)) {
-    deliver_by_script(call, call.error, boost::json::serialize(failure->value), evaluate);
+    deliver_by_script(call, call.error, boost::json::serialize(failure->value), deliver);
     return;
   }
   auto& body = std::get<CallReply::Ok>(reply.outcome).body;
@@ -41,21 +41,22 @@ void deliver_posting_reply(const PostingCall& call, CallReply reply, const Evalu
       through_channel(call.callback, std::move(body));
       return;
     }
-    deliver_by_script(call, call.callback, json->text, evaluate);
+    deliver_by_script(call, call.callback, json->text, deliver);
     return;
   }
   if (channel_may_carry) {
     through_channel(call.callback, std::move(body));
     return;
   }
-  deliver_by_script(call, call.callback, bytes_as_json_array(std::get<RawBytes>(body).bytes), evaluate);
+  deliver(platform::BytesDelivery{bytes_as_array_callback_function(call.callback),
+                                  std::move(std::get<RawBytes>(body).bytes)});
 }
 
-ResponderPtr make_posting_responder(PostingCall call, EvaluateScript evaluate, SendThroughChannel through_channel) {
+ResponderPtr make_posting_responder(PostingCall call, DeliverToCaller deliver, SendThroughChannel through_channel) {
   return std::make_shared<Responder>(
-      [call = std::move(call), evaluate = std::move(evaluate),
+      [call = std::move(call), deliver = std::move(deliver),
        through_channel = std::move(through_channel)](CallReply reply) {
-        deliver_posting_reply(call, std::move(reply), evaluate, through_channel);
+        deliver_posting_reply(call, std::move(reply), deliver, through_channel);
       });
 }
 

@@ -1,21 +1,22 @@
 #pragma once
-// The reply of a call that came by the posting road goes back as a script evaluated in the page:
-// a callback script for the success or the failure id, or, for large JSON and for bytes, a
-// response channel when one may carry it.
+// The reply of a call that came by the posting road goes back to the document that posted it: a
+// callback script for the success or the failure id, bytes as data for the success callback, or,
+// for large JSON and for bytes, a response channel when one may carry it.
 
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "bridge/call.hpp"
+#include "platform/document.hpp"
 
 namespace orvik::bridge {
 
 // The command by which the page fetches channel data; its reply never travels through a channel.
 inline constexpr std::string_view channel_fetch_command = "plugin:__ORVIK_CHANNEL__|fetch";
 
-// Runs a script in the page of the call's web view (handed to the UI thread by the caller).
-using EvaluateScript = std::function<void(std::string script)>;
+// Hands a delivery to the document that posted the call (queued for the UI thread by the caller).
+using DeliverToCaller = std::function<void(platform::DocumentDelivery delivery)>;
 // Sends an ok reply body through a response channel for the success id.
 using SendThroughChannel = std::function<void(CallbackId success_id, ReplyBody body)>;
 
@@ -31,16 +32,17 @@ struct PostingCall {
 // - an error: the error value as JSON, by callback script to the failure id;
 // - ok JSON text: through a channel when it begins with "{" or "[" and a channel may carry it,
 //   otherwise by callback script to the success id;
-// - ok bytes: through a channel when one may carry it, otherwise as a JSON array of numbers by
-//   callback script to the success id.
+// - ok bytes: through a channel when one may carry it, otherwise as data that the page turns into
+//   an array of numbers for the success id (the value a callback script with the bytes as a JSON
+//   array gives, without a script of numbers for the engine to parse).
 // A channel may carry a reply unless the command is the channel fetch, the page has given up the
 // scheme road, or `through_channel` is empty. When a callback script cannot be built (the reply's
 // JSON text is not valid JSON), the reason goes to the failure id as a JSON string instead.
-void deliver_posting_reply(const PostingCall& call, CallReply reply, const EvaluateScript& evaluate,
+void deliver_posting_reply(const PostingCall& call, CallReply reply, const DeliverToCaller& deliver,
                            const SendThroughChannel& through_channel);
 
 // The responder of a posted call; answers at most once, from any thread.
-[[nodiscard]] ResponderPtr make_posting_responder(PostingCall call, EvaluateScript evaluate,
+[[nodiscard]] ResponderPtr make_posting_responder(PostingCall call, DeliverToCaller deliver,
                                                   SendThroughChannel through_channel = {});
 
 }  // namespace orvik::bridge

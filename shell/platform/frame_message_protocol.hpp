@@ -1,15 +1,27 @@
 #pragma once
-// How a page's message reaches the UI process on the unix flavour: the GTK backend's web-process
-// extension gives every frame a function that sends the message with the frame's own address as
-// a user message ("(ssbt)": body, frame address, main frame, frame id). A reply meant for a child
-// frame goes back the same way ("(ts)": frame id, script), since the UI process can only run
-// scripts in the main frame itself.
+// How pages and the UI process talk on the unix flavour. The GTK backend's web-process extension
+// gives every document its own posting function, bound to that document: a call through a
+// function whose document has left its frame is refused in the web process. Messages carry the
+// document's identity, a frame id and a token drawn at random for the document, and everything
+// the UI process hands to a document names both, so the extension drops it once the frame holds
+// another document.
+//
+// Web process -> UI process (user messages to the view):
+//   message_from_document  "(ssbtt)" body, document address, main frame, frame, token
+//   document_created       "(tbts)"  frame, main frame, token, address
+//   document_gone          "(tt)"    frame, token
+// UI process -> web process (user messages to the page):
+//   deliver_script         "(tts)"   frame, token, script
+//   deliver_bytes          "(ttsay)" frame, token, function script, bytes
 
 namespace orvik::platform {
 
 inline constexpr const char* frame_post_function = "__ORVIK_FRAME_POST__";
-inline constexpr const char* frame_message_name = "orvik-frame-message";
-inline constexpr const char* frame_evaluate_name = "orvik-frame-evaluate";
+inline constexpr const char* message_from_document = "orvik-document-message";
+inline constexpr const char* document_created_message = "orvik-document-created";
+inline constexpr const char* document_gone_message = "orvik-document-gone";
+inline constexpr const char* deliver_script_message = "orvik-deliver-script";
+inline constexpr const char* deliver_bytes_message = "orvik-deliver-bytes";
 // The extension's folder, relative to the folder of the executable.
 inline constexpr const char* web_extensions_folder = "web-extensions";
 

@@ -47,18 +47,14 @@ void Platform::destroy_window(WindowId window) {
   do_destroy_window(window);
 }
 
-void Platform::evaluate_script(WebviewId webview, std::string script) {
+void Platform::deliver(WebviewId webview, DocumentId document, DocumentDelivery delivery) {
   assert(on_ui_thread());
-  do_evaluate_script(webview, std::move(script));
+  do_deliver(webview, document, std::move(delivery));
 }
 
-void Platform::evaluate_script_in_frame(WebviewId webview, const PostedMessage& message, std::string script) {
+std::optional<DocumentInfo> Platform::main_document(WebviewId webview) const {
   assert(on_ui_thread());
-  if (message.main_frame) {
-    do_evaluate_script(webview, std::move(script));
-  } else {
-    do_evaluate_script_in_frame(webview, message.frame, std::move(script));
-  }
+  return do_main_document(webview);
 }
 
 void Platform::raise_window_event(WindowId window, WindowEvent event) {

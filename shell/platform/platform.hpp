@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/window_entry.hpp"
+#include "platform/document.hpp"
 #include "platform/flavour.hpp"
 #include "platform/http.hpp"
 #include "platform/icon_pixels.hpp"
@@ -21,15 +22,12 @@
 
 namespace orvik::platform {
 
-using WindowId = std::uint64_t;
-using WebviewId = std::uint64_t;
-
 // Completes one intercepted custom-scheme request. Must be called on the UI thread; the first
 // call answers, later calls do nothing.
 class SchemeResponder {
  public:
   virtual ~SchemeResponder() = default;
-  virtual void respond(const HttpResponse& response) = 0;
+  virtual void respond(HttpResponse response) = 0;
 };
 
 // Called on the UI thread for each request of a registered scheme; returns at once and answers
@@ -37,22 +35,38 @@ class SchemeResponder {
 using SchemeHandler =
     std::function<void(WebviewId, HttpRequest, std::shared_ptr<SchemeResponder>)>;
 
+struct CustomScheme {
+  std::string name;
+  SchemeHandler handler;
+  // Only a scheme that takes calls reads request bodies; any page may send a large body to any
+  // scheme, and reading it would hold up the UI thread for nothing.
+  bool reads_body = false;
+};
+
 struct InitializationScript {
   std::string source;
   bool main_frame_only = true;
 };
 
-// Names a frame of a web view's page, so that a reply can go back to the frame that asked.
-using FrameId = std::uint64_t;
-
-// A message posted by page script, with the address of the document (frame) that posted it.
+// A message posted by page script, with the document that posted it and that document's address.
+// A posting function stays bound to the document it was made for: once the frame holds another
+// document, calls through it never arrive here.
 struct PostedMessage {
   std::string body;
-  std::string frame_url;
+  std::string document_url;
+  DocumentId document;  // a token of 0 stands for the main frame's current document
   bool main_frame = true;
-  FrameId frame = 0;  // meaningful only for a child frame
 };
 using MessageHandler = std::function<void(WebviewId, PostedMessage)>;
+
+// A document left its frame (navigation, frame removed) or its web view is going.
+using DocumentGoneHandler = std::function<void(WebviewId, DocumentId)>;
+
+// The current document of a web view's main frame and its address.
+struct DocumentInfo {
+  DocumentId id;
+  std::string url;
+};
 
 struct WebviewOptions {
   std::string label;
@@ -61,9 +75,10 @@ struct WebviewOptions {
   std::optional<std::string> user_agent;
   bool incognito = false;
   // Custom schemes, by name; the backend maps them to its flavour's address form.
-  std::vector<std::pair<std::string, SchemeHandler>> schemes;
+  std::vector<CustomScheme> schemes;
   std::vector<InitializationScript> initialization_scripts;
   MessageHandler on_message;
+  DocumentGoneHandler on_document_gone;
 };
 
 enum class WindowEvent { close_requested, destroyed };
@@ -85,7 +100,9 @@ class Platform {
   // the loop is up. Returns the code given to exit().
   int run(std::function<void()> on_ready);
   void exit(int code);
-  // From any thread: runs `task` on the UI thread, in posting order.
+  // From any thread: runs `task` on the UI thread, in one posting order across all threads.
+  // Never runs it at once, not even when called on the UI thread, so a task never runs under the
+  // locks of the code that posted it.
   void post_to_ui(std::function<void()> task);
   bool on_ui_thread() const;
 
@@ -94,10 +111,11 @@ class Platform {
   Result<WindowId> create_window(const config::WindowEntry& entry, const std::optional<RgbaImage>& icon);
   Result<WebviewId> create_webview(WindowId window, WebviewOptions options);
   void destroy_window(WindowId window);
-  // Runs a script in the web view's main frame. Failures are ignored: the page may be gone.
-  void evaluate_script(WebviewId webview, std::string script);
-  // Runs a script in the frame that posted `message` (the main frame or a child frame).
-  void evaluate_script_in_frame(WebviewId webview, const PostedMessage& message, std::string script);
+  // Hands `delivery` to one document. Dropped when that document is no longer its frame's
+  // current one: nothing meant for a document ever reaches its successor.
+  void deliver(WebviewId webview, DocumentId document, DocumentDelivery delivery);
+  // The current document of the web view's main frame, once the engine has made one.
+  std::optional<DocumentInfo> main_document(WebviewId webview) const;
 
   // --- system services (any thread) ---
   void fill_random(std::span<std::uint8_t> bytes) const { do_fill_random(bytes); }
@@ -121,8 +139,8 @@ class Platform {
                                             const std::optional<RgbaImage>& icon) = 0;
   virtual Result<WebviewId> do_create_webview(WindowId window, WebviewOptions options) = 0;
   virtual void do_destroy_window(WindowId window) = 0;
-  virtual void do_evaluate_script(WebviewId webview, std::string script) = 0;
-  virtual void do_evaluate_script_in_frame(WebviewId webview, FrameId frame, std::string script) = 0;
+  virtual void do_deliver(WebviewId webview, DocumentId document, DocumentDelivery delivery) = 0;
+  virtual std::optional<DocumentInfo> do_main_document(WebviewId webview) const = 0;
   virtual void do_fill_random(std::span<std::uint8_t> bytes) const = 0;
   virtual Result<std::filesystem::path> do_user_data_dir() const = 0;
   virtual std::optional<RgbaImage> do_default_window_icon() const = 0;

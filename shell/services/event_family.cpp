@@ -41,7 +41,8 @@ void listen(bridge::EventBus& bus, const FamilyCall& call) {
   auto handler = args.required("handler", bridge::decode_u32);
   if (!handler) return call.reject(std::move(handler).error());
 
-  auto id = bus.subscribe_page(call.webview_label, *event, *target, *handler);
+  if (!call.caller.document) return call.reject(bridge::runtime_error_text(bridge::document_gone_text));
+  auto id = bus.subscribe_page(*call.caller.document, *event, *target, *handler);
   if (!id) return call.reject(bridge::runtime_error_text(id.error()));
   call.reply(CallReply::ok_json(std::to_string(*id)));
 }
@@ -53,7 +54,7 @@ void unlisten(bridge::EventBus& bus, const FamilyCall& call) {
   auto id = args.required("eventId", bridge::decode_u32);
   if (!id) return call.reject(std::move(id).error());
 
-  bus.unsubscribe_page(call.webview_label, *event, *id);
+  if (call.caller.document) bus.unsubscribe_page(call.caller.document->document(), *event, *id);
   call.reply(CallReply::ok_json("null"));
 }
 

@@ -11,11 +11,13 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <variant>
 
 #include "platform/frame_message_protocol.hpp"
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_scheme_responder.hpp"
 #include "platform/process.hpp"
+#include "platform/toolkit_number.hpp"
 
 namespace orvik::platform {
 namespace {
@@ -28,11 +30,25 @@ struct GtkWindowRecord {
 };
 
 struct GtkWebview {
-  WebviewId id = 0;
-  WindowId window = 0;
+  WebviewId id;
+  WindowId window;
   WebKitWebView* view = nullptr;
   WebviewOptions options;
+  std::optional<DocumentInfo> main_document;
 };
+
+template <class Id>
+Id id_of(gpointer object, const char* key) {
+  return Id{static_cast<std::uint64_t>(reinterpret_cast<guintptr>(g_object_get_data(G_OBJECT(object), key)))};
+}
+
+template <class Id>
+void set_id(gpointer object, const char* key, Id id) {
+  g_object_set_data(G_OBJECT(object), key, reinterpret_cast<gpointer>(static_cast<guintptr>(id.value)));
+}
+
+constexpr const char* window_id_key = "orvik-window-id";
+constexpr const char* webview_id_key = "orvik-webview-id";
 
 class GtkPlatform final : public Platform {
  public:
@@ -48,8 +64,8 @@ class GtkPlatform final : public Platform {
                                     const std::optional<RgbaImage>& icon) override;
   Result<WebviewId> do_create_webview(WindowId window, WebviewOptions options) override;
   void do_destroy_window(WindowId window) override;
-  void do_evaluate_script(WebviewId webview, std::string script) override;
-  void do_evaluate_script_in_frame(WebviewId webview, FrameId frame, std::string script) override;
+  void do_deliver(WebviewId webview, DocumentId document, DocumentDelivery delivery) override;
+  std::optional<DocumentInfo> do_main_document(WebviewId webview) const override;
   void do_fill_random(std::span<std::uint8_t> bytes) const override;
   Result<std::filesystem::path> do_user_data_dir() const override;
   std::optional<RgbaImage> do_default_window_icon() const override;
@@ -63,6 +79,9 @@ class GtkPlatform final : public Platform {
   static void on_destroy(GtkWidget* widget, gpointer data);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
+  void on_document_message(GtkWebview& webview, GVariant* parameters);
+  void on_document_created(GtkWebview& webview, GVariant* parameters);
+  void on_document_gone(GtkWebview& webview, GVariant* parameters);
 
   int exit_code_ = 0;
   std::uint64_t next_id_ = 1;
@@ -100,8 +119,10 @@ void GtkPlatform::do_exit(int code) {
   gtk_main_quit();
 }
 
-// One wake-up source drains the whole queue, so a burst of posts costs one main-loop dispatch
-// and tasks run in posting order.
+// One wake-up source drains the queue, so a burst of posts costs one main-loop dispatch and
+// tasks run in posting order. The source is always an idle dispatch, never a direct call: a task
+// posted on the UI thread (even by a task that is running) waits its turn behind everything
+// posted before it, and never runs under its poster's locks.
 void GtkPlatform::do_post_to_ui(std::function<void()> task) {
   bool schedule = false;
   {
@@ -111,12 +132,12 @@ void GtkPlatform::do_post_to_ui(std::function<void()> task) {
     drain_scheduled_ = true;
   }
   if (schedule) {
-    g_main_context_invoke(nullptr,
-                          [](gpointer data) -> gboolean {
-                            static_cast<GtkPlatform*>(data)->drain_ui_queue();
-                            return G_SOURCE_REMOVE;
-                          },
-                          this);
+    g_idle_add_full(G_PRIORITY_DEFAULT,
+                    [](gpointer data) -> gboolean {
+                      static_cast<GtkPlatform*>(data)->drain_ui_queue();
+                      return G_SOURCE_REMOVE;
+                    },
+                    this, nullptr);
   }
 }
 
@@ -127,6 +148,7 @@ void GtkPlatform::drain_ui_queue() {
     batch.swap(queue_);
     drain_scheduled_ = false;
   }
+  // Tasks posted while this batch runs schedule the next drain and run after it.
   for (auto& task : batch) task();
 }
 
@@ -135,17 +157,21 @@ Result<WindowId> GtkPlatform::do_create_window(const config::WindowEntry& entry,
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);
   gtk_window_set_title(window, entry.title.c_str());
-  gtk_window_set_default_size(window, static_cast<gint>(entry.width), static_cast<gint>(entry.height));
+  // Sizes and positions may come from pages: a number the toolkit cannot hold leaves its
+  // setting at the toolkit's default rather than being cast.
+  const auto width = checked_toolkit_size(entry.width);
+  const auto height = checked_toolkit_size(entry.height);
+  if (width && height) gtk_window_set_default_size(window, *width, *height);
   GdkGeometry hints{};
   int mask = 0;
   if (entry.min_width || entry.min_height) {
-    hints.min_width = static_cast<gint>(entry.min_width.value_or(0));
-    hints.min_height = static_cast<gint>(entry.min_height.value_or(0));
+    hints.min_width = checked_toolkit_size(entry.min_width.value_or(0)).value_or(0);
+    hints.min_height = checked_toolkit_size(entry.min_height.value_or(0)).value_or(0);
     mask |= GDK_HINT_MIN_SIZE;
   }
   if (entry.max_width || entry.max_height) {
-    hints.max_width = static_cast<gint>(entry.max_width.value_or(G_MAXSHORT));
-    hints.max_height = static_cast<gint>(entry.max_height.value_or(G_MAXSHORT));
+    hints.max_width = checked_toolkit_size(entry.max_width.value_or(G_MAXSHORT)).value_or(G_MAXSHORT);
+    hints.max_height = checked_toolkit_size(entry.max_height.value_or(G_MAXSHORT)).value_or(G_MAXSHORT);
     mask |= GDK_HINT_MAX_SIZE;
   }
   if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
@@ -155,7 +181,11 @@ Result<WindowId> GtkPlatform::do_create_window(const config::WindowEntry& entry,
   gtk_window_set_skip_taskbar_hint(window, entry.skip_taskbar);
   gtk_window_set_accept_focus(window, entry.focusable);
   if (entry.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  if (entry.x && entry.y) gtk_window_move(window, static_cast<gint>(*entry.x), static_cast<gint>(*entry.y));
+  if (entry.x && entry.y) {
+    const auto x = checked_toolkit_int(*entry.x);
+    const auto y = checked_toolkit_int(*entry.y);
+    if (x && y) gtk_window_move(window, *x, *y);
+  }
   if (entry.maximized) gtk_window_maximize(window);
   if (entry.fullscreen) gtk_window_fullscreen(window);
   if (icon) {
@@ -164,9 +194,9 @@ Result<WindowId> GtkPlatform::do_create_window(const config::WindowEntry& entry,
       g_object_unref(pixbuf);
     }
   }
-  const WindowId id = next_id_++;
+  const WindowId id{next_id_++};
   windows_[id].widget = widget;
-  g_object_set_data(G_OBJECT(widget), "orvik-window-id", reinterpret_cast<gpointer>(id));
+  set_id(widget, window_id_key, id);
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), this);
   if (entry.visible) {
@@ -214,7 +244,7 @@ Result<WebviewId> GtkPlatform::do_create_webview(WindowId window, WebviewOptions
   auto host = windows_.find(window);
   if (host == windows_.end()) return Failure{"window not found"};
   WebKitWebContext* context = context_for(options.data_directory);
-  for (const auto& [name, handler] : options.schemes) register_scheme(context, name);
+  for (const auto& scheme : options.schemes) register_scheme(context, scheme.name);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const auto& script : options.initialization_scripts) {
@@ -235,11 +265,11 @@ Result<WebviewId> GtkPlatform::do_create_webview(WindowId window, WebviewOptions
   if (const char* console = g_getenv("ORVIK_CONSOLE_TO_STDOUT"); console && g_strcmp0(console, "1") == 0) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   }
-  const WebviewId id = next_id_++;
-  g_object_set_data(G_OBJECT(view), "orvik-webview-id", reinterpret_cast<gpointer>(id));
+  const WebviewId id{next_id_++};
+  set_id(view, webview_id_key, id);
   g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
   const std::string start_url = options.start_url;
-  webviews_.emplace(id, GtkWebview{id, window, view, std::move(options)});
+  webviews_.emplace(id, GtkWebview{id, window, view, std::move(options), std::nullopt});
   host->second.webviews.push_back(id);
 
   gtk_container_add(GTK_CONTAINER(host->second.widget), GTK_WIDGET(view));
@@ -254,21 +284,33 @@ void GtkPlatform::do_destroy_window(WindowId window) {
   if (found != windows_.end()) gtk_widget_destroy(found->second.widget);
 }
 
-void GtkPlatform::do_evaluate_script(WebviewId webview, std::string script) {
+void free_string(gpointer text) { delete static_cast<std::string*>(text); }
+
+// Only the web process knows which document a frame holds: its extension hands the delivery over
+// when the document is still there, and drops it otherwise.
+void GtkPlatform::do_deliver(WebviewId webview, DocumentId document, DocumentDelivery delivery) {
   auto found = webviews_.find(webview);
   if (found == webviews_.end()) return;
-  webkit_web_view_evaluate_javascript(found->second.view, script.data(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
+  GVariant* parameters = nullptr;
+  if (auto* script = std::get_if<ScriptDelivery>(&delivery)) {
+    parameters = g_variant_new("(tts)", document.frame, document.token, script->script.c_str());
+  } else {
+    auto& bytes_delivery = std::get<BytesDelivery>(delivery);
+    auto* owned = new std::string(std::move(bytes_delivery.bytes));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(), free_string, owned);
+    GVariant* array = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+    g_bytes_unref(bytes);
+    parameters = g_variant_new("(tts@ay)", document.frame, document.token, bytes_delivery.function.c_str(), array);
+  }
+  const char* name = std::holds_alternative<ScriptDelivery>(delivery) ? deliver_script_message : deliver_bytes_message;
+  webkit_web_view_send_message_to_page(found->second.view, webkit_user_message_new(name, parameters), nullptr,
+                                       nullptr, nullptr);
 }
 
-void GtkPlatform::do_evaluate_script_in_frame(WebviewId webview, FrameId frame, std::string script) {
+std::optional<DocumentInfo> GtkPlatform::do_main_document(WebviewId webview) const {
   auto found = webviews_.find(webview);
-  if (found == webviews_.end()) return;
-  // Only the web process can reach a child frame: its extension runs the script there.
-  WebKitUserMessage* message =
-      webkit_user_message_new(frame_evaluate_name, g_variant_new("(ts)", static_cast<guint64>(frame), script.c_str()));
-  webkit_web_view_send_message_to_page(found->second.view, message, nullptr, nullptr, nullptr);
+  if (found == webviews_.end()) return std::nullopt;
+  return found->second.main_document;
 }
 
 void GtkPlatform::do_fill_random(std::span<std::uint8_t> bytes) const {
@@ -292,21 +334,19 @@ std::optional<RgbaImage> GtkPlatform::do_default_window_icon() const {
 }
 
 GtkWebview* GtkPlatform::webview_of(WebKitWebView* view) {
-  const auto id = reinterpret_cast<WebviewId>(g_object_get_data(G_OBJECT(view), "orvik-webview-id"));
-  auto found = webviews_.find(id);
+  auto found = webviews_.find(id_of<WebviewId>(view, webview_id_key));
   return found == webviews_.end() ? nullptr : &found->second;
 }
 
 gboolean GtkPlatform::on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {
   auto* self = static_cast<GtkPlatform*>(data);
-  const auto id = reinterpret_cast<WindowId>(g_object_get_data(G_OBJECT(widget), "orvik-window-id"));
-  self->raise_window_event(id, WindowEvent::close_requested);
+  self->raise_window_event(id_of<WindowId>(widget, window_id_key), WindowEvent::close_requested);
   return TRUE;  // the shell decides whether the window goes
 }
 
 void GtkPlatform::on_destroy(GtkWidget* widget, gpointer data) {
   auto* self = static_cast<GtkPlatform*>(data);
-  const auto id = reinterpret_cast<WindowId>(g_object_get_data(G_OBJECT(widget), "orvik-window-id"));
+  const auto id = id_of<WindowId>(widget, window_id_key);
   auto found = self->windows_.find(id);
   if (found == self->windows_.end()) return;
   for (WebviewId webview : found->second.webviews) self->webviews_.erase(webview);
@@ -316,16 +356,17 @@ void GtkPlatform::on_destroy(GtkWidget* widget, gpointer data) {
 
 void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<GtkPlatform*>(data);
-  auto responder = std::make_shared<gtk::GtkSchemeResponder>(request);
+  auto responder = std::make_shared<gtk::GtkSchemeResponder>(
+      request, [self](std::function<void()> task) { self->post_to_ui(std::move(task)); });
   GtkWebview* webview = self->webview_of(webkit_uri_scheme_request_get_web_view(request));
   if (!webview) {
     responder->respond({404, {}, {}});
     return;
   }
   const std::string scheme = webkit_uri_scheme_request_get_scheme(request);
-  for (const auto& [name, handler] : webview->options.schemes) {
-    if (name == scheme) {
-      handler(webview->id, gtk::read_scheme_request(request), responder);
+  for (const auto& custom : webview->options.schemes) {
+    if (custom.name == scheme) {
+      custom.handler(webview->id, gtk::read_scheme_request(request, custom.reads_body), responder);
       return;
     }
   }
@@ -333,21 +374,52 @@ void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer da
 }
 
 gboolean GtkPlatform::on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
-  if (g_strcmp0(webkit_user_message_get_name(message), frame_message_name) != 0) return FALSE;
   auto* self = static_cast<GtkPlatform*>(data);
+  const char* name = webkit_user_message_get_name(message);
   GtkWebview* webview = self->webview_of(view);
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!webview || !webview->options.on_message || !parameters ||
-      !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbt)"))) {
-    return TRUE;
+  if (!webview || !parameters) return FALSE;
+  if (g_strcmp0(name, message_from_document) == 0) {
+    self->on_document_message(*webview, parameters);
+  } else if (g_strcmp0(name, document_created_message) == 0) {
+    self->on_document_created(*webview, parameters);
+  } else if (g_strcmp0(name, document_gone_message) == 0) {
+    self->on_document_gone(*webview, parameters);
+  } else {
+    return FALSE;
   }
+  return TRUE;
+}
+
+void GtkPlatform::on_document_message(GtkWebview& webview, GVariant* parameters) {
+  if (!webview.options.on_message || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbtt)"))) return;
   const char* body = nullptr;
-  const char* frame_url = nullptr;
+  const char* url = nullptr;
   gboolean main_frame = FALSE;
   guint64 frame = 0;
-  g_variant_get(parameters, "(&s&sbt)", &body, &frame_url, &main_frame, &frame);
-  webview->options.on_message(webview->id, PostedMessage{body, frame_url, main_frame != FALSE, frame});
-  return TRUE;
+  guint64 token = 0;
+  g_variant_get(parameters, "(&s&sbtt)", &body, &url, &main_frame, &frame, &token);
+  webview.options.on_message(webview.id, PostedMessage{body, url, DocumentId{frame, token}, main_frame != FALSE});
+}
+
+void GtkPlatform::on_document_created(GtkWebview& webview, GVariant* parameters) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tbts)"))) return;
+  guint64 frame = 0;
+  gboolean main_frame = FALSE;
+  guint64 token = 0;
+  const char* url = nullptr;
+  g_variant_get(parameters, "(tbt&s)", &frame, &main_frame, &token, &url);
+  if (main_frame) webview.main_document = DocumentInfo{DocumentId{frame, token}, url};
+}
+
+void GtkPlatform::on_document_gone(GtkWebview& webview, GVariant* parameters) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tt)"))) return;
+  guint64 frame = 0;
+  guint64 token = 0;
+  g_variant_get(parameters, "(tt)", &frame, &token);
+  const DocumentId gone{frame, token};
+  if (webview.main_document && webview.main_document->id == gone) webview.main_document.reset();
+  if (webview.options.on_document_gone) webview.options.on_document_gone(webview.id, gone);
 }
 
 }  // namespace

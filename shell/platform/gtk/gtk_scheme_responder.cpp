@@ -8,26 +8,37 @@
 
 namespace orvik::platform::gtk {
 
-GtkSchemeResponder::GtkSchemeResponder(WebKitURISchemeRequest* request)
-    : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+namespace {
 
-GtkSchemeResponder::~GtkSchemeResponder() {
-  if (request_) {
-    // Dropped without an answer: the engine must still be told, or the load hangs forever.
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no response");
-    webkit_uri_scheme_request_finish_error(request_, error);
-    g_error_free(error);
-    g_object_unref(request_);
-  }
+void finish_unanswered(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no response");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+  g_object_unref(request);
 }
 
-void GtkSchemeResponder::respond(const HttpResponse& response) {
+void free_string(gpointer text) { delete static_cast<std::string*>(text); }
+
+}  // namespace
+
+GtkSchemeResponder::GtkSchemeResponder(WebKitURISchemeRequest* request, PostToUi post_to_ui)
+    : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), post_to_ui_(std::move(post_to_ui)) {}
+
+GtkSchemeResponder::~GtkSchemeResponder() {
+  // Dropped without an answer: the engine must still be told, or the load hangs forever; and it
+  // may only be told on the UI thread.
+  if (request_) post_to_ui_([request = request_] { finish_unanswered(request); });
+}
+
+void GtkSchemeResponder::respond(HttpResponse response) {
   if (!request_) return;
-  GBytes* body = g_bytes_new(response.body.data(), response.body.size());
+  // The body moves into the engine's buffer: a large answer is never copied on its way.
+  auto* owned = new std::string(std::move(response.body));
+  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(), free_string, owned);
+  const auto size = static_cast<gint64>(g_bytes_get_size(body));
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   g_bytes_unref(body);
-  WebKitURISchemeResponse* answer =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
+  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, size);
   g_object_unref(stream);
   const std::string reason(reason_phrase(response.status));
   webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), reason.c_str());
@@ -47,7 +58,7 @@ void GtkSchemeResponder::respond(const HttpResponse& response) {
   request_ = nullptr;
 }
 
-HttpRequest read_scheme_request(WebKitURISchemeRequest* request) {
+HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool read_body) {
   HttpRequest result;
   if (const char* method = webkit_uri_scheme_request_get_http_method(request)) result.method = method;
   if (const char* uri = webkit_uri_scheme_request_get_uri(request)) result.uri = uri;
@@ -60,6 +71,7 @@ HttpRequest read_scheme_request(WebKitURISchemeRequest* request) {
       result.headers.emplace_back(name, value);
     }
   }
+  if (!read_body) return result;
   if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
     char buffer[16384];
     for (;;) {

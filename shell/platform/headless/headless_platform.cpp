@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <variant>
 
 namespace orvik::platform {
 
@@ -10,8 +12,8 @@ namespace {
 // Answers land in a shared slot that the waiting test reads.
 class RecordingResponder final : public SchemeResponder {
  public:
-  void respond(const HttpResponse& response) override {
-    if (!answer) answer = response;
+  void respond(HttpResponse response) override {
+    if (!answer) answer = std::move(response);
   }
   std::optional<HttpResponse> answer;
 };
@@ -19,6 +21,23 @@ class RecordingResponder final : public SchemeResponder {
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
+
+std::string bytes_as_numbers(std::string_view bytes) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0) text += ',';
+    text += std::to_string(static_cast<unsigned char>(bytes[i]));
+  }
+  return text + "]";
+}
+
+std::string as_script(DocumentDelivery delivery) {
+  if (auto* script = std::get_if<ScriptDelivery>(&delivery)) return std::move(script->script);
+  const auto& bytes = std::get<BytesDelivery>(delivery);
+  return "(" + bytes.function + ")(new Uint8Array(" + bytes_as_numbers(bytes.bytes) + "))";
+}
+
+constexpr FrameId main_frame_id = 1;
 
 }  // namespace
 
@@ -88,13 +107,13 @@ bool HeadlessPlatform::pump_until(const std::function<bool()>& done) {
 }
 
 const SchemeHandler* HeadlessPlatform::handler_for(const Webview& view, std::string_view uri) const {
-  for (const auto& [name, handler] : view.options.schemes) {
+  for (const auto& scheme : view.options.schemes) {
     if (flavour().is_windows()) {
       for (std::string_view transport : {"http://", "https://"}) {
-        if (starts_with(uri, std::string(transport) + name + ".")) return &handler;
+        if (starts_with(uri, std::string(transport) + scheme.name + ".")) return &scheme.handler;
       }
-    } else if (starts_with(uri, name + ":")) {
-      return &handler;
+    } else if (starts_with(uri, scheme.name + ":")) {
+      return &scheme.handler;
     }
   }
   return nullptr;
@@ -106,6 +125,10 @@ std::optional<HttpResponse> HeadlessPlatform::send_scheme_request(WebviewId id, 
   const auto* handler = handler_for(*view, request.uri);
   if (!handler) return std::nullopt;
   auto responder = std::make_shared<RecordingResponder>();
+  // As the engine does: only a scheme that takes calls gets the body.
+  for (const auto& scheme : view->options.schemes) {
+    if (&scheme.handler == handler && !scheme.reads_body) request.body.clear();
+  }
   (*handler)(id, std::move(request), responder);
   pump_until([&] { return responder->answer.has_value(); });
   return responder->answer;
@@ -113,7 +136,45 @@ std::optional<HttpResponse> HeadlessPlatform::send_scheme_request(WebviewId id, 
 
 void HeadlessPlatform::post_message(WebviewId id, PostedMessage message) {
   auto* view = webview(id);
-  if (view && view->options.on_message) view->options.on_message(id, std::move(message));
+  if (!view || !view->options.on_message) return;
+  if (message.document.token == 0) {
+    message.document = view->main_frame().document;
+    message.main_frame = true;
+  }
+  view->options.on_message(id, std::move(message));
+}
+
+DocumentId HeadlessPlatform::new_document(FrameId frame) { return DocumentId{frame, next_token_++}; }
+
+DocumentId HeadlessPlatform::navigate(WebviewId id, FrameId frame_id, std::string url) {
+  auto* view = webview(id);
+  if (!view) return {};
+  auto frame = std::ranges::find(view->frames, frame_id, &Frame::id);
+  if (frame == view->frames.end()) return {};
+  const DocumentId gone = frame->document;
+  frame->document = new_document(frame_id);
+  frame->url = std::move(url);
+  const DocumentId current = frame->document;
+  if (view->options.on_document_gone) view->options.on_document_gone(id, gone);
+  return current;
+}
+
+DocumentId HeadlessPlatform::add_child_frame(WebviewId id, std::string url) {
+  auto* view = webview(id);
+  if (!view) return {};
+  const FrameId frame = main_frame_id + view->frames.size();
+  view->frames.push_back(Frame{frame, new_document(frame), std::move(url)});
+  return view->frames.back().document;
+}
+
+void HeadlessPlatform::remove_frame(WebviewId id, FrameId frame_id) {
+  auto* view = webview(id);
+  if (!view) return;
+  auto frame = std::ranges::find(view->frames, frame_id, &Frame::id);
+  if (frame == view->frames.end() || frame == view->frames.begin()) return;
+  const DocumentId gone = frame->document;
+  view->frames.erase(frame);
+  if (view->options.on_document_gone) view->options.on_document_gone(id, gone);
 }
 
 void HeadlessPlatform::request_close(WindowId window) {
@@ -150,7 +211,7 @@ void HeadlessPlatform::do_post_to_ui(std::function<void()> task) {
 
 Result<WindowId> HeadlessPlatform::do_create_window(const config::WindowEntry& entry,
                                                     const std::optional<RgbaImage>& icon) {
-  const WindowId id = next_id_++;
+  const WindowId id{next_id_++};
   windows_.emplace(id, Window{id, entry, icon, {}});
   return id;
 }
@@ -158,9 +219,10 @@ Result<WindowId> HeadlessPlatform::do_create_window(const config::WindowEntry& e
 Result<WebviewId> HeadlessPlatform::do_create_webview(WindowId window, WebviewOptions options) {
   auto host = windows_.find(window);
   if (host == windows_.end()) return Failure{"window not found"};
-  const WebviewId id = next_id_++;
+  const WebviewId id{next_id_++};
   host->second.webviews.push_back(id);
-  webviews_.emplace(id, Webview{id, window, std::move(options), {}});
+  std::string url = options.start_url;
+  webviews_.emplace(id, Webview{id, window, std::move(options), {Frame{main_frame_id, new_document(main_frame_id), std::move(url)}}, {}, {}, 0});
   return id;
 }
 
@@ -172,12 +234,25 @@ void HeadlessPlatform::do_destroy_window(WindowId window) {
   raise_window_event(window, WindowEvent::destroyed);
 }
 
-void HeadlessPlatform::do_evaluate_script(WebviewId id, std::string script) {
-  if (auto* view = webview(id)) view->evaluated_scripts.push_back(std::move(script));
+void HeadlessPlatform::do_deliver(WebviewId id, DocumentId document, DocumentDelivery delivery) {
+  auto* view = webview(id);
+  if (!view) return;
+  auto frame = std::ranges::find(view->frames, document.frame, &Frame::id);
+  if (frame == view->frames.end() || frame->document != document) {
+    ++view->dropped_deliveries;
+    return;
+  }
+  if (frame == view->frames.begin()) {
+    view->evaluated_scripts.push_back(as_script(std::move(delivery)));
+  } else {
+    view->frame_scripts.emplace_back(frame->id, as_script(std::move(delivery)));
+  }
 }
 
-void HeadlessPlatform::do_evaluate_script_in_frame(WebviewId id, FrameId frame, std::string script) {
-  if (auto* view = webview(id)) view->frame_scripts.emplace_back(frame, std::move(script));
+std::optional<DocumentInfo> HeadlessPlatform::do_main_document(WebviewId id) const {
+  auto found = webviews_.find(id);
+  if (found == webviews_.end()) return std::nullopt;
+  return DocumentInfo{found->second.main_frame().document, found->second.main_frame().url};
 }
 
 void HeadlessPlatform::do_fill_random(std::span<std::uint8_t> bytes) const {

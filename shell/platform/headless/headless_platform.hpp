@@ -23,12 +23,23 @@ class HeadlessPlatform final : public Platform {
     std::optional<RgbaImage> icon;
     std::vector<WebviewId> webviews;
   };
+  struct Frame {
+    FrameId id = 0;
+    DocumentId document;  // the document the frame holds now
+    std::string url;
+  };
   struct Webview {
-    WebviewId id = 0;
-    WindowId window = 0;
+    WebviewId id;
+    WindowId window;
     WebviewOptions options;
-    std::vector<std::string> evaluated_scripts;  // in the main frame
-    std::vector<std::pair<FrameId, std::string>> frame_scripts;  // in child frames
+    std::vector<Frame> frames;  // the main frame first
+    // What reached the current documents: the main frame's, and child frames' by frame. A bytes
+    // delivery is written as "(FUNCTION)(new Uint8Array([…]))".
+    std::vector<std::string> evaluated_scripts;
+    std::vector<std::pair<FrameId, std::string>> frame_scripts;
+    std::size_t dropped_deliveries = 0;  // meant for documents that had gone
+
+    const Frame& main_frame() const { return frames.front(); }
   };
   struct Settings {
     const Flavour* flavour = &unix_flavour();
@@ -60,7 +71,15 @@ class HeadlessPlatform final : public Platform {
   // Sends a request to the web view's handler of the scheme that the address names (in the
   // flavour's address form), waits for the answer and returns it; nothing if none came.
   std::optional<HttpResponse> send_scheme_request(WebviewId webview, HttpRequest request);
+  // A message posted by a document; a message naming no document (token 0) comes from the main
+  // frame's current document.
   void post_message(WebviewId webview, PostedMessage message);
+  // The frame gets a new document at `url` (the old one is gone); returns the new document.
+  DocumentId navigate(WebviewId webview, FrameId frame, std::string url);
+  // A child frame appears with a document at `url`; returns that document.
+  DocumentId add_child_frame(WebviewId webview, std::string url);
+  // The frame and its document go.
+  void remove_frame(WebviewId webview, FrameId frame);
   // The user asks to close the window (title-bar button).
   void request_close(WindowId window);
 
@@ -73,13 +92,14 @@ class HeadlessPlatform final : public Platform {
                                     const std::optional<RgbaImage>& icon) override;
   Result<WebviewId> do_create_webview(WindowId window, WebviewOptions options) override;
   void do_destroy_window(WindowId window) override;
-  void do_evaluate_script(WebviewId webview, std::string script) override;
-  void do_evaluate_script_in_frame(WebviewId webview, FrameId frame, std::string script) override;
+  void do_deliver(WebviewId webview, DocumentId document, DocumentDelivery delivery) override;
+  std::optional<DocumentInfo> do_main_document(WebviewId webview) const override;
   void do_fill_random(std::span<std::uint8_t> bytes) const override;
   Result<std::filesystem::path> do_user_data_dir() const override;
   std::optional<RgbaImage> do_default_window_icon() const override;
 
   bool run_one_task(std::chrono::milliseconds wait);
+  DocumentId new_document(FrameId frame);
   const SchemeHandler* handler_for(const Webview& view, std::string_view uri) const;
 
   Settings settings_;
@@ -89,6 +109,7 @@ class HeadlessPlatform final : public Platform {
   std::map<WindowId, Window> windows_;
   std::map<WebviewId, Webview> webviews_;
   std::uint64_t next_id_ = 1;
+  std::uint64_t next_token_ = 1;
   std::optional<int> exit_code_;
   mutable std::mutex random_mutex_;
   mutable std::uint64_t random_state_ = 0x9E3779B97F4A7C15ull;

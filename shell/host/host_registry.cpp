@@ -1,0 +1,119 @@
+#include "host/host_registry.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace orvik::host {
+
+void HostRegistry::observe(CloseObserver& observer) { observers_.push_back(&observer); }
+
+void HostRegistry::add_window(platform::WindowId window, std::string label) {
+  std::lock_guard lock(mutex_);
+  windows_.insert_or_assign(window, std::move(label));
+}
+
+Status HostRegistry::add_webview(platform::WebviewId webview, std::string label, platform::WindowId window) {
+  std::lock_guard lock(mutex_);
+  if (!windows_.contains(window)) return Failure{"window not found"};
+  webviews_.insert_or_assign(webview, WebviewRecord{std::move(label), window});
+  return {};
+}
+
+void HostRegistry::add_document(const platform::DocumentRef& document) {
+  std::lock_guard lock(mutex_);
+  if (webviews_.contains(document.webview)) documents_.insert(document);
+}
+
+void HostRegistry::close_document(const platform::DocumentRef& document) {
+  {
+    std::lock_guard lock(mutex_);
+    if (documents_.erase(document) == 0) return;
+  }
+  for (CloseObserver* observer : observers_) observer->document_closed(document);
+}
+
+void HostRegistry::close_window(platform::WindowId window) {
+  std::vector<WebviewEntry> closed;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = windows_.find(window);
+    if (found == windows_.end()) return;
+    for (auto record = webviews_.begin(); record != webviews_.end();) {
+      if (record->second.window != window) {
+        ++record;
+        continue;
+      }
+      closed.push_back(WebviewEntry{record->first, record->second.label, window, found->second});
+      auto first = documents_.lower_bound(platform::DocumentRef{record->first, {}});
+      auto last = first;
+      while (last != documents_.end() && last->webview == record->first) ++last;
+      documents_.erase(first, last);
+      record = webviews_.erase(record);
+    }
+    windows_.erase(found);
+  }
+  for (const auto& webview : closed) {
+    for (CloseObserver* observer : observers_) observer->webview_closed(webview);
+  }
+}
+
+std::optional<WebviewEntry> HostRegistry::entry_locked(platform::WebviewId id, const WebviewRecord& record) const {
+  auto window = windows_.find(record.window);
+  if (window == windows_.end()) return std::nullopt;
+  return WebviewEntry{id, record.label, record.window, window->second};
+}
+
+std::optional<WebviewEntry> HostRegistry::webview(platform::WebviewId webview) const {
+  std::lock_guard lock(mutex_);
+  auto found = webviews_.find(webview);
+  if (found == webviews_.end()) return std::nullopt;
+  return entry_locked(found->first, found->second);
+}
+
+std::optional<WebviewEntry> HostRegistry::webview_by_label(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  auto found = std::ranges::find_if(webviews_, [label](const auto& record) { return record.second.label == label; });
+  if (found == webviews_.end()) return std::nullopt;
+  return entry_locked(found->first, found->second);
+}
+
+std::vector<WebviewEntry> HostRegistry::webviews() const {
+  std::lock_guard lock(mutex_);
+  std::vector<WebviewEntry> entries;
+  entries.reserve(webviews_.size());
+  for (const auto& [id, record] : webviews_) {
+    if (auto entry = entry_locked(id, record)) entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+std::vector<WindowEntry> HostRegistry::windows() const {
+  std::lock_guard lock(mutex_);
+  std::vector<WindowEntry> entries;
+  entries.reserve(windows_.size());
+  for (const auto& [id, label] : windows_) entries.push_back({id, label});
+  return entries;
+}
+
+bool HostRegistry::has_windows() const {
+  std::lock_guard lock(mutex_);
+  return !windows_.empty();
+}
+
+Status HostRegistry::deliver(const platform::DocumentRef& document, platform::DocumentDelivery delivery) const {
+  std::lock_guard lock(mutex_);
+  if (!documents_.contains(document)) return Failure{std::string(bridge::document_gone_text)};
+  // Queued under the lock (posting only queues), so every delivery queued before a closing is
+  // recorded runs before anything the closing sets off; the UI queue keeps one order for all.
+  platform_.post_to_ui([&platform = platform_, document, delivery = std::move(delivery)]() mutable {
+    platform.deliver(document.webview, document.document, std::move(delivery));
+  });
+  return {};
+}
+
+bool HostRegistry::is_live(const platform::DocumentRef& document) const {
+  std::lock_guard lock(mutex_);
+  return documents_.contains(document);
+}
+
+}  // namespace orvik::host

@@ -1,0 +1,91 @@
+#pragma once
+// The one place that knows the live windows, web views and documents of the application.
+//
+// Labels are attributes of handles; lookups by handle or label take the registry's lock for that
+// one lookup. Closings are announced to observers (channels, event subscriptions, resource
+// tables), which clean up after them instead of being cleaned by hand. The registry is also the
+// delivery path to documents: a delivery is queued for the UI thread only while its document is
+// live, checked and queued under the lock, so nothing is queued for a document once its closing
+// has been recorded.
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/document_sink.hpp"
+#include "platform/platform.hpp"
+
+namespace orvik::host {
+
+struct WindowEntry {
+  platform::WindowId id;
+  std::string label;
+};
+
+struct WebviewEntry {
+  platform::WebviewId id;
+  std::string label;
+  platform::WindowId window;
+  std::string window_label;
+};
+
+// Told of closings on the thread that records them (the UI thread), with no registry lock held.
+class CloseObserver {
+ public:
+  virtual ~CloseObserver() = default;
+  virtual void document_closed(const platform::DocumentRef& /*document*/) {}
+  virtual void webview_closed(const WebviewEntry& /*webview*/) {}
+};
+
+class HostRegistry final : public bridge::DocumentHost {
+ public:
+  explicit HostRegistry(platform::Platform& platform) : platform_(platform) {}
+  HostRegistry(const HostRegistry&) = delete;
+  HostRegistry& operator=(const HostRegistry&) = delete;
+
+  // Observers are added before the first window and live as long as the registry.
+  void observe(CloseObserver& observer);
+
+  void add_window(platform::WindowId window, std::string label);
+  // Fails when the window is unknown.
+  Status add_webview(platform::WebviewId webview, std::string label, platform::WindowId window);
+  // A document of a live web view showed itself (it made a call, or the engine named it the main
+  // frame's current document). It stays live until its closing is recorded.
+  void add_document(const platform::DocumentRef& document);
+  // The document left its frame, or its frame went.
+  void close_document(const platform::DocumentRef& document);
+  // The window is destroyed: its web views and their documents close with it.
+  void close_window(platform::WindowId window);
+
+  [[nodiscard]] std::optional<WebviewEntry> webview(platform::WebviewId webview) const;
+  [[nodiscard]] std::optional<WebviewEntry> webview_by_label(std::string_view label) const;
+  [[nodiscard]] std::vector<WebviewEntry> webviews() const;
+  [[nodiscard]] std::vector<WindowEntry> windows() const;
+  [[nodiscard]] bool has_windows() const;
+
+  // bridge::DocumentHost
+  [[nodiscard]] Status deliver(const platform::DocumentRef& document,
+                               platform::DocumentDelivery delivery) const override;
+  [[nodiscard]] bool is_live(const platform::DocumentRef& document) const override;
+
+ private:
+  struct WebviewRecord {
+    std::string label;
+    platform::WindowId window;
+  };
+
+  std::optional<WebviewEntry> entry_locked(platform::WebviewId id, const WebviewRecord& record) const;
+
+  platform::Platform& platform_;
+  std::vector<CloseObserver*> observers_;
+  mutable std::mutex mutex_;
+  std::map<platform::WindowId, std::string> windows_;
+  std::map<platform::WebviewId, WebviewRecord> webviews_;
+  std::set<platform::DocumentRef> documents_;
+};
+
+}  // namespace orvik::host
