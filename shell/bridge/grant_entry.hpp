@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bridge/label_glob.hpp"
-#include "bridge/url_pattern.hpp"
+#include "url_pattern/url_pattern.hpp"
 
 namespace orvik::bridge {
 
@@ -18,7 +18,7 @@ struct LocalContext {};
 
 struct RemoteContext {
   std::string url_pattern;  // as written in the grant
-  UrlPattern compiled;
+  url_pattern::UrlPattern compiled;
 };
 
 using GrantContext = std::variant<LocalContext, RemoteContext>;

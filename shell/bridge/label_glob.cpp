@@ -1,11 +1,11 @@
 #include "bridge/label_glob.hpp"
 
-#include "bridge/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
 
 namespace orvik::bridge {
 namespace {
 
-using url_pattern_detail::to_code_points;
+using url_pattern::detail::to_code_points;
 
 // "/" and "\" are one character.
 char32_t normalized(char32_t c) { return c == U'\\' ? U'/' : c; }

@@ -13,7 +13,7 @@ Status add_grants(GrantMap& map, std::span<const GrantRecord> records) {
   for (const GrantRecord& record : records) {
     GrantContext context = LocalContext{};
     if (record.remote) {
-      auto compiled = UrlPattern::compile(record.url_pattern);
+      auto compiled = url_pattern::UrlPattern::compile(record.url_pattern);
       if (!compiled) {
         return Failure{"invalid URL pattern \"" + std::string(record.url_pattern) + "\" of the grant of " +
                        std::string(record.command) + ": " + compiled.error()};

@@ -1,16 +1,15 @@
 #include "config/window_entry.hpp"
 
-#include <boost/url/parse.hpp>
-
-#include "support/text.hpp"
+#include "url_pattern/url_pattern_url.hpp"
 
 namespace orvik::config {
 
+// Parsed as a browser parses an address: a fragment, a space, a host in another script are all
+// part of an absolute address, which the browser would load unchanged.
 WebviewUrl WebviewUrl::classify(std::string text) {
-  auto parsed = boost::urls::parse_absolute_uri(text);
+  auto parsed = url_pattern::detail::parse_url(text);
   if (!parsed) return {Kind::app, std::move(text)};
-  const auto scheme = ascii_lowercase(parsed->scheme());
-  const auto kind = (scheme == "http" || scheme == "https") ? Kind::external : Kind::custom_protocol;
+  const auto kind = (parsed->scheme == "http" || parsed->scheme == "https") ? Kind::external : Kind::custom_protocol;
   return {kind, std::move(text)};
 }
 

@@ -1,11 +1,6 @@
 #include "content/window_origin.hpp"
 
-#include <cstdint>
-#include <optional>
-
-#include <boost/url/parse.hpp>
-
-#include "support/text.hpp"
+#include "url_pattern/url_pattern_url.hpp"
 
 namespace orvik::content {
 
@@ -13,35 +8,21 @@ namespace {
 
 constexpr std::string_view opaque_origin = "null";
 
-// The decimal port, or nothing when it is out of range.
-std::optional<std::uint32_t> port_value(std::string_view digits) {
-  std::uint32_t value = 0;
-  for (const char digit : digits) {
-    value = value * 10 + static_cast<std::uint32_t>(digit - '0');
-    if (value > 65535) return std::nullopt;
-  }
-  return value;
-}
-
 }  // namespace
 
+// The address is parsed as a browser parses it, so the origin is the one the engine gives the
+// page: a host in lower case and Punycode, a default port left out, spaces in a path no obstacle.
 std::string window_origin(const platform::Flavour& flavour, std::string_view start_address, bool use_https_scheme) {
-  const auto parsed = boost::urls::parse_uri(start_address);
-  if (!parsed) return std::string(opaque_origin);
-  const boost::urls::url_view& address = *parsed;
-  const std::string scheme = ascii_lowercase(address.scheme());
+  const auto address = url_pattern::detail::parse_url(start_address);
+  if (!address) return std::string(opaque_origin);
+  const std::string& scheme = address->scheme;
 
   if (scheme == "data") return std::string(opaque_origin);
   if (scheme == "http" || scheme == "https") {
-    const std::string host = ascii_lowercase(address.encoded_host());
-    if (!address.has_authority() || host.empty()) return std::string(opaque_origin);
-    std::string origin = scheme + "://" + host;
-    if (address.has_port() && !address.port().empty()) {
-      const auto port = port_value(address.port());
-      if (!port) return std::string(opaque_origin);
-      const std::uint32_t default_port = scheme == "https" ? 443 : 80;
-      if (*port != default_port) origin += ":" + std::to_string(*port);
-    }
+    if (!address->host || address->host->empty()) return std::string(opaque_origin);
+    std::string origin = scheme + "://" + *address->host;
+    // The parser has already dropped a default port.
+    if (address->port) origin += ":" + std::to_string(*address->port);
     return origin;
   }
   if (flavour.is_windows()) {

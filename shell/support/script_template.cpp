@@ -1,5 +1,7 @@
 #include "support/script_template.hpp"
 
+#include <algorithm>
+
 #include <boost/json/serialize.hpp>
 
 namespace orvik {
@@ -19,27 +21,35 @@ std::string json_parse_expression(const boost::json::value& value) {
 }
 
 ScriptTemplate& ScriptTemplate::raw(std::string_view marker_name, std::string_view fragment) {
-  return replace_all("__RAW_" + std::string(marker_name) + "__", fragment);
+  fills_.emplace_back("__RAW_" + std::string(marker_name) + "__", std::string(fragment));
+  return *this;
 }
 
 ScriptTemplate& ScriptTemplate::value(std::string_view marker_name, const boost::json::value& value) {
-  return replace_all("__TEMPLATE_" + std::string(marker_name) + "__", json_parse_expression(value));
+  fills_.emplace_back("__TEMPLATE_" + std::string(marker_name) + "__", json_parse_expression(value));
+  return *this;
 }
 
-// Scans forward past each inserted replacement, so a replacement that happens to contain the
-// marker is not substituted again.
-ScriptTemplate& ScriptTemplate::replace_all(std::string_view marker, std::string_view replacement) {
+// One scan of the original text: at each position the marker found there is replaced, and the
+// scan goes on after it, so nothing inserted is ever looked at again.
+std::string ScriptTemplate::text() const {
   std::string result;
   result.reserve(text_.size());
   std::size_t from = 0;
-  for (auto found = text_.find(marker); found != std::string::npos; found = text_.find(marker, from)) {
-    result.append(text_, from, found - from);
-    result.append(replacement);
-    from = found + marker.size();
+  for (std::size_t at = text_.find("__"); at != std::string::npos; at = text_.find("__", at)) {
+    const std::string_view rest = std::string_view(text_).substr(at);
+    auto fill = std::ranges::find_if(fills_, [rest](const auto& entry) { return rest.starts_with(entry.first); });
+    if (fill == fills_.end()) {
+      ++at;
+      continue;
+    }
+    result.append(text_, from, at - from);
+    result.append(fill->second);
+    at += fill->first.size();
+    from = at;
   }
   result.append(text_, from);
-  text_ = std::move(result);
-  return *this;
+  return result;
 }
 
 }  // namespace orvik

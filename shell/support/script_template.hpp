@@ -1,11 +1,14 @@
 #pragma once
 // Filling page-script templates. A raw marker ("__RAW_…") takes a script fragment unchanged; a
 // value marker ("__TEMPLATE_…") takes a JSON value, written as JSON.parse('…') with "\" and "'"
-// escaped so that any text arrives in the page intact. Every occurrence is replaced.
+// escaped so that any text arrives in the page intact. Every occurrence is replaced, and all
+// markers are filled in one pass over the original text: a filled value that itself reads like a
+// marker (a label "__TEMPLATE_webview_label__") arrives verbatim.
 
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <boost/json/value.hpp>
 
@@ -26,12 +29,12 @@ class ScriptTemplate {
   ScriptTemplate& raw(std::string_view marker_name, std::string_view fragment);
   ScriptTemplate& value(std::string_view marker_name, const boost::json::value& value);
 
-  const std::string& text() const& { return text_; }
-  std::string text() && { return std::move(text_); }
+  // The text with every marker given so far filled; markers not given stay as they are.
+  [[nodiscard]] std::string text() const;
 
  private:
-  ScriptTemplate& replace_all(std::string_view marker, std::string_view replacement);
   std::string text_;
+  std::vector<std::pair<std::string, std::string>> fills_;  // marker, replacement
 };
 
 }  // namespace orvik

@@ -1,6 +1,8 @@
 #include "support/task_runtime.hpp"
 
 #include <condition_variable>
+#include <cstdio>
+#include <exception>
 #include <mutex>
 
 #include <boost/asio/post.hpp>
@@ -28,7 +30,14 @@ void TaskRuntime::spawn(std::function<void()> task) {
     ++pool_->pending;
   }
   boost::asio::post(pool_->pool, [pool = pool_.get(), task = std::move(task)] {
-    task();
+    // A task that throws is one failed task: reported, and the pool goes on with the rest.
+    try {
+      task();
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "a task failed: %s\n", failure.what());
+    } catch (...) {
+      std::fprintf(stderr, "a task failed with an unknown exception\n");
+    }
     std::lock_guard lock(pool->mutex);
     if (--pool->pending == 0) pool->idle.notify_all();
   });

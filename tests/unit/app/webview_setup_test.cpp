@@ -25,6 +25,11 @@ TEST(WebviewSetup, StartAddressByKindAndFlavour) {
       {"https://korvantarivo.co.tz/?src=desktop", false, platform::unix_flavour(),
        "https://korvantarivo.co.tz/?src=desktop"},
       {"custom://thing/x", false, platform::windows_flavour(), "custom://thing/x"},
+      // Absolute addresses as a browser reads them are loaded unchanged, never taken for a page.
+      {"https://korvantarivo.co.tz/#/dash", false, platform::unix_flavour(), "https://korvantarivo.co.tz/#/dash"},
+      {"https://korvantarivo.co.tz/a b", false, platform::unix_flavour(), "https://korvantarivo.co.tz/a b"},
+      {"https://b\u00FCcher.example/", false, platform::unix_flavour(), "https://b\u00FCcher.example/"},
+      {"data:text/html,<p>hi</p>", false, platform::unix_flavour(), "data:text/html,<p>hi</p>"},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.url);
@@ -33,6 +38,22 @@ TEST(WebviewSetup, StartAddressByKindAndFlavour) {
     entry.use_https_scheme = test_case.https;
     EXPECT_EQ(start_address(entry, test_case.flavour), test_case.expected);
   }
+}
+
+TEST(WebviewSetup, WindowAddressesAreClassifiedAsABrowserParsesThem) {
+  using Kind = config::WebviewUrl::Kind;
+  const std::pair<const char*, Kind> cases[] = {
+      {"https://korvantarivo.co.tz/#/dash", Kind::external},
+      {"https://korvantarivo.co.tz/a b", Kind::external},
+      {"https://b\u00FCcher.example/", Kind::external},
+      {"HTTP://example.com", Kind::external},
+      {"data:text/html,hi", Kind::custom_protocol},
+      {"orvik://localhost/my page.html", Kind::custom_protocol},
+      {"index.html", Kind::app},
+      {"/docs/a b.html", Kind::app},
+      {"https://example.com:99999/", Kind::app},  // no address at all: a port out of range
+  };
+  for (const auto& [url, kind] : cases) EXPECT_EQ(config::WebviewUrl::classify(url).kind, kind) << url;
 }
 
 TEST(WebviewSetup, DataFolderIsCreatedWithItsParentsOrFailsWithTheSystemText) {

@@ -95,7 +95,7 @@ class GateTest : public ::testing::Test {
     request.command = std::move(command);
     request.body = std::move(body);
     request.headers = {{"Orvik-Channel-Id", "7"}};
-    authority_.gate_and_dispatch(std::move(request), origin_of(where), std::move(window), std::move(webview),
+    authority_.gate_and_dispatch(std::move(request), origin_of(where), Caller{std::move(window), std::move(webview)},
                                  registry_, responder);
     EXPECT_EQ(replies, 1);
     return answer.value_or("<no reply>");
@@ -161,8 +161,8 @@ TEST_F(GateTest, FamilyReceivesTheCallWithItsGrants) {
   const FamilyCall& taken = window_->calls[0];
   EXPECT_EQ(taken.command, "title");
   EXPECT_EQ(std::get<boost::json::value>(taken.body), boost::json::parse(R"({"label": "main"})"));
-  EXPECT_EQ(taken.window_label, "main");
-  EXPECT_EQ(taken.webview_label, "side");
+  EXPECT_EQ(taken.caller.window_label, "main");
+  EXPECT_EQ(taken.caller.webview_label, "side");
   EXPECT_TRUE(taken.origin.is_local());
   ASSERT_TRUE(taken.grants.has_value());
   ASSERT_EQ(taken.grants->size(), 1U);
@@ -203,7 +203,7 @@ TEST_F(GateTest, RejectionsAreSentOutsideTheRegistryLock) {
   });
   CallRequest request;
   request.command = "plugin:window|activity_name";
-  authority_.gate_and_dispatch(std::move(request), CallOrigin::local(), "main", "main", registry_, responder);
+  authority_.gate_and_dispatch(std::move(request), CallOrigin::local(), Caller{"main", "main"}, registry_, responder);
   EXPECT_TRUE(in_time);
   EXPECT_EQ(probe.get(), 3U);
 }
@@ -336,7 +336,7 @@ TEST(RuntimeAuthorityData, EmptyAuthorityRefusesCheckedCalls) {
     });
     CallRequest request;
     request.command = std::move(command);
-    authority.gate_and_dispatch(std::move(request), origin, "main", "main", registry, responder);
+    authority.gate_and_dispatch(std::move(request), origin, Caller{"main", "main"}, registry, responder);
     return answer;
   };
   EXPECT_EQ(answer_of("plugin:window|title", CallOrigin::local()), "Command plugin:window|title not allowed by ACL");
@@ -359,7 +359,7 @@ TEST(RuntimeAuthorityData, ApplicationManifestChecksLocalApplicationCommands) {
     });
     CallRequest request;
     request.command = std::move(command);
-    authority.gate_and_dispatch(std::move(request), CallOrigin::local(), std::move(window), "main", registry,
+    authority.gate_and_dispatch(std::move(request), CallOrigin::local(), Caller{std::move(window), "main"}, registry,
                                 responder);
     return answer;
   };

@@ -130,15 +130,21 @@ TEST(PageChannel, MessagesFromFourConcurrentSendersArriveOnceEachInIndexOrder) {
   ChannelPage page;
   const CallbackId id = static_cast<CallbackId>(std::stoul(page.run("channel.id")));
 
-  std::mutex mutex;
-  std::vector<std::string> scripts;
-  auto sink = std::make_shared<ScriptSink>("main", [&](std::string script) {
-    std::lock_guard lock(mutex);
-    scripts.push_back(std::move(script));
-  });
+  // The page's one document, collecting the scripts in the order they were handed over.
+  struct Page final : DocumentHost {
+    Status deliver(const platform::DocumentRef&, platform::DocumentDelivery delivery) const override {
+      std::lock_guard lock(mutex);
+      scripts.push_back(std::get<platform::ScriptDelivery>(delivery).script);
+      return {};
+    }
+    bool is_live(const platform::DocumentRef&) const override { return true; }
+    mutable std::mutex mutex;
+    mutable std::vector<std::string> scripts;
+  } document;
+  auto& scripts = document.scripts;
   ChannelDataIpcQueue queue;
   {
-    ArgumentChannel channel(sink, id, queue);
+    ArgumentChannel channel(DocumentSink(document, {platform::WebviewId{1}, {1, 1}}), id, queue);
     std::vector<std::thread> senders;
     for (int t = 0; t < threads; ++t) {
       senders.emplace_back([channel, t] {

@@ -1,5 +1,5 @@
-// Native ends of channels with a sink that records the scripts it is handed: the scripts of
-// each kind of message, the parked data and its ids, the end notice, and concurrent senders.
+// Native ends of channels with documents that record the scripts they are handed: the scripts
+// of each kind of message, the parked data and its ids, the end notice, and concurrent senders.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,26 +15,43 @@
 
 #include "bridge/channel.hpp"
 #include "bridge/channel_data_queue.hpp"
-#include "bridge/channel_hub.hpp"
 
 namespace orvik::bridge {
 namespace {
 
-// Collects what a web view would evaluate, from any thread.
-struct Recorder {
-  std::shared_ptr<ScriptSink> sink(std::string label = "main") {
-    return std::make_shared<ScriptSink>(std::move(label), [this](std::string script) {
-      std::lock_guard lock(mutex);
-      scripts.push_back(std::move(script));
-    });
+// Documents by name (each in a web view of its own), live until closed; collects what they
+// would evaluate, from any thread.
+struct Recorder final : DocumentHost {
+  static platform::DocumentRef document(std::uint64_t webview) {
+    return {platform::WebviewId{webview}, platform::DocumentId{1, 100 + webview}};
+  }
+  DocumentSink sink(std::uint64_t webview = 1) const { return DocumentSink(*this, document(webview)); }
+  void close(std::uint64_t webview) {
+    std::lock_guard lock(mutex);
+    closed.insert(webview);
   }
   std::vector<std::string> take() {
     std::lock_guard lock(mutex);
     return std::exchange(scripts, {});
   }
-  std::mutex mutex;
-  std::vector<std::string> scripts;
+
+  Status deliver(const platform::DocumentRef& target, platform::DocumentDelivery delivery) const override {
+    std::lock_guard lock(mutex);
+    if (closed.contains(target.webview.value)) return Failure{std::string(document_gone_text)};
+    scripts.push_back(std::get<platform::ScriptDelivery>(delivery).script);
+    return {};
+  }
+  bool is_live(const platform::DocumentRef& target) const override {
+    std::lock_guard lock(mutex);
+    return !closed.contains(target.webview.value);
+  }
+
+  mutable std::mutex mutex;
+  mutable std::vector<std::string> scripts;
+  std::set<std::uint64_t> closed;
 };
+
+const platform::DocumentRef main_document = Recorder::document(1);
 
 std::string callback(CallbackId id, const std::string& value) {
   return "window.__ORVIK_INTERNALS__.runCallback(" + std::to_string(id) + ", " + value + ")";
@@ -75,38 +92,42 @@ TEST(ChannelDataIds, CountFromTheRecordsNextIdWrappingAndSkippingParkedIds) {
   }
 }
 
-TEST(ChannelDataQueue, ParksPerWebViewAndHandsEachPayloadOutOnce) {
+TEST(ChannelDataQueue, ParksPerDocumentAndHandsEachPayloadOutOnce) {
   Recorder recorder;
-  auto main = recorder.sink("main");
-  auto other = recorder.sink("other");
+  const auto main = recorder.sink(1);
+  const auto other = recorder.sink(2);
+  const auto other_document = Recorder::document(2);
   ChannelDataIpcQueue queue;
 
-  EXPECT_EQ(queue.park(*main, JsonText{"[1]"}), 0u);
-  EXPECT_EQ(queue.park(*main, RawBytes{"ab"}), 1u);
-  EXPECT_EQ(queue.park(*other, JsonText{"[2]"}), 0u);  // ids count per web view
+  EXPECT_EQ(queue.park(main, JsonText{"[1]"}), 0u);
+  EXPECT_EQ(queue.park(main, RawBytes{"ab"}), 1u);
+  EXPECT_EQ(queue.park(other, JsonText{"[2]"}), 0u);  // ids count per document
 
-  EXPECT_FALSE(queue.take("other", 1));  // another web view's data is out of reach
-  auto bytes = queue.take("main", 1);
+  EXPECT_FALSE(queue.take(other_document, 1));  // another document's data is out of reach
+  auto bytes = queue.take(main_document, 1);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::get<RawBytes>(*bytes).bytes, "ab");
-  EXPECT_FALSE(queue.take("main", 1));  // taken already
-  EXPECT_EQ(queue.park(*main, JsonText{"[3]"}), 2u);  // the record keeps counting
+  EXPECT_FALSE(queue.take(main_document, 1));  // taken already
+  EXPECT_EQ(queue.park(main, JsonText{"[3]"}), 2u);  // the record keeps counting
 
-  queue.forget("main");
-  EXPECT_FALSE(queue.has_record("main"));
-  EXPECT_FALSE(queue.take("main", 0));
-  EXPECT_EQ(queue.parked_count("other"), 1u);
-  // A new record, as for a new web view of the same label, counts from 0 again.
-  EXPECT_EQ(queue.park(*recorder.sink("main"), JsonText{"[4]"}), 0u);
+  queue.forget(main_document);
+  EXPECT_FALSE(queue.has_record(main_document));
+  EXPECT_FALSE(queue.take(main_document, 0));
+  EXPECT_EQ(queue.parked_count(other_document), 1u);
+  // A new record counts from 0 again.
+  EXPECT_EQ(queue.park(main, JsonText{"[4]"}), 0u);
+
+  queue.forget_webview(other_document.webview);
+  EXPECT_FALSE(queue.has_record(other_document));
+  EXPECT_TRUE(queue.has_record(main_document));
 }
 
-TEST(ChannelDataQueue, DropsPayloadsOfAClosedWebView) {
+TEST(ChannelDataQueue, DropsPayloadsOfADocumentThatIsGone) {
   Recorder recorder;
-  auto sink = recorder.sink();
   ChannelDataIpcQueue queue;
-  sink->close();
-  EXPECT_FALSE(queue.park(*sink, RawBytes{std::string(4096, 'x')}));
-  EXPECT_FALSE(queue.has_record("main"));
+  recorder.close(1);
+  EXPECT_FALSE(queue.park(recorder.sink(1), RawBytes{std::string(4096, 'x')}));
+  EXPECT_FALSE(queue.has_record(main_document));
 }
 
 TEST(ArgumentChannel, WritesSmallMessagesIntoTheScriptAndParksLargeOnes) {
@@ -126,19 +147,19 @@ TEST(ArgumentChannel, WritesSmallMessagesIntoTheScriptAndParksLargeOnes) {
         fetch(1, 7, "{ message: response, index: 3 }")));
   }
   EXPECT_THAT(recorder.take(), ::testing::ElementsAre(callback(7, "{ end: true, index: 4 }")));
-  auto parked = queue.take("main", 0);
+  auto parked = queue.take(main_document, 0);
   ASSERT_TRUE(parked);
   EXPECT_EQ(std::get<JsonText>(*parked).text, large_json);
-  EXPECT_EQ(std::get<RawBytes>(*queue.take("main", 1)).bytes, std::string(1024, 'b'));
+  EXPECT_EQ(std::get<RawBytes>(*queue.take(main_document, 1)).bytes, std::string(1024, 'b'));
 }
 
 TEST(ResponseChannel, SendsTheBareValueOrFetchesItWithoutAnIndex) {
   Recorder recorder;
   ChannelDataIpcQueue queue;
-  auto sink = recorder.sink();
-  ASSERT_TRUE(send_through_response_channel(*sink, 11, JsonText{"[1,2]"}, queue));
-  ASSERT_TRUE(send_through_response_channel(*sink, 11, RawBytes{"\x01\x02"}, queue));
-  ASSERT_TRUE(send_through_response_channel(*sink, 11, RawBytes{std::string(1024, 'r')}, queue));
+  const auto sink = recorder.sink();
+  ASSERT_TRUE(send_through_response_channel(sink, 11, JsonText{"[1,2]"}, queue));
+  ASSERT_TRUE(send_through_response_channel(sink, 11, RawBytes{"\x01\x02"}, queue));
+  ASSERT_TRUE(send_through_response_channel(sink, 11, RawBytes{std::string(1024, 'r')}, queue));
   EXPECT_THAT(recorder.take(), ::testing::ElementsAre(callback(11, "[1,2]"),
                                                       callback(11, "new Uint8Array([1,2]).buffer"),
                                                       fetch(0, 11, "response")));
@@ -161,18 +182,17 @@ TEST(ArgumentChannel, CopiesShareOneCounterAndTheLastOneSendsTheEndNoticeOnce) {
   EXPECT_THAT(recorder.take(), ::testing::ElementsAre(callback(4, "{ end: true, index: 0 }")));
 }
 
-TEST(ArgumentChannel, AClosedWebViewFailsSmallSendsAndDropsLargeOnes) {
+TEST(ArgumentChannel, ADocumentThatIsGoneFailsSmallSendsAndDropsLargeOnes) {
   Recorder recorder;
   ChannelDataIpcQueue queue;
-  auto sink = recorder.sink();
-  ArgumentChannel channel(sink, 5, queue);
-  sink->close();
+  ArgumentChannel channel(recorder.sink(), 5, queue);
+  recorder.close(1);
   auto small = channel.send_json("1");
   ASSERT_FALSE(small);
-  EXPECT_EQ(small.error(), "webview `main` is closed");
+  EXPECT_EQ(small.error(), document_gone_text);
   EXPECT_TRUE(channel.send_bytes(std::string(2048, 'x')));  // dropped at parking: success
   EXPECT_TRUE(recorder.take().empty());
-  EXPECT_FALSE(queue.has_record("main"));
+  EXPECT_FALSE(queue.has_record(main_document));
 }
 
 // Four threads send through copies of one channel while the page side fetches parked payloads:
@@ -188,8 +208,8 @@ TEST(ArgumentChannel, ConcurrentSendersGetDistinctIndexes) {
     std::thread fetcher([&] {
       // Takes whatever has been parked so far, as pages fetch while messages keep coming.
       ChannelDataId next = 0;
-      while (sending.load() || queue.parked_count("main") > 0) {
-        if (queue.take("main", next)) ++next;
+      while (sending.load() || queue.parked_count(main_document) > 0) {
+        if (queue.take(main_document, next)) ++next;
       }
     });
     std::vector<std::thread> senders;
@@ -219,22 +239,20 @@ TEST(ArgumentChannel, ConcurrentSendersGetDistinctIndexes) {
   EXPECT_EQ(indexes.size(), static_cast<std::size_t>(threads * per_thread));
   EXPECT_EQ(*indexes.rbegin(), static_cast<std::uint64_t>(threads * per_thread - 1));
   EXPECT_EQ(scripts.back(), callback(9, "{ end: true, index: " + std::to_string(threads * per_thread) + " }"));
-  EXPECT_EQ(queue.parked_count("main"), 0u);
+  EXPECT_EQ(queue.parked_count(main_document), 0u);
 }
 
-// A web view closes while four threads send large and small messages to it: whatever was parked
-// before the close goes with the record, nothing is parked after it, and sends after it fail.
-TEST(ChannelHub, AWebViewClosingWhileThreadsSendLeavesNoParkedData) {
+// A document goes while four threads send large and small messages to it: whatever was parked
+// before it went goes with the record (the registry records the closing, then the queue forgets),
+// nothing is parked after it, and sends after it fail.
+TEST(ChannelDataQueue, ADocumentGoingWhileThreadsSendLeavesNoParkedData) {
   Recorder recorder;
-  ChannelHub hub;
-  auto sink = recorder.sink("closing");
-  hub.add_webview(sink);
-  auto channel = hub.open_argument_channel("closing", 1);
-  ASSERT_TRUE(channel) << channel.error();
+  ChannelDataIpcQueue queue;
+  ArgumentChannel channel(recorder.sink(), 1, queue);
   std::atomic<int> started{0};
   std::vector<std::thread> senders;
   for (int t = 0; t < 4; ++t) {
-    senders.emplace_back([&, sender = *channel] {
+    senders.emplace_back([&, sender = channel] {
       ++started;
       for (int i = 0; i < 500; ++i) {
         (void)sender.send_bytes(std::string(i % 2 == 0 ? 2048 : 16, 'z'));
@@ -242,12 +260,11 @@ TEST(ChannelHub, AWebViewClosingWhileThreadsSendLeavesNoParkedData) {
     });
   }
   while (started.load() < 4) std::this_thread::yield();
-  hub.remove_webview(*sink);
+  recorder.close(1);
+  queue.forget(main_document);
   for (auto& sender : senders) sender.join();
-  EXPECT_FALSE(hub.data().has_record("closing"));
-  EXPECT_FALSE(hub.webview("closing"));
-  EXPECT_FALSE(channel->send_json("1"));
-  EXPECT_FALSE(hub.open_argument_channel("closing", 2));
+  EXPECT_FALSE(queue.has_record(main_document));
+  EXPECT_FALSE(channel.send_json("1"));
 }
 
 }  // namespace

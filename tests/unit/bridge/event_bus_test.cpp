@@ -1,5 +1,6 @@
-// The event bus against a recording host: what it queues in which web view, the native listeners
-// and their held operations, failures that stop an emit, and use from many threads at once.
+// The event bus against a recording host: what it queues for which document, the native
+// listeners and their held operations, documents that are gone, and use from many threads at
+// once.
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,30 @@
 namespace orvik::bridge {
 namespace {
 
-// Web views in a fixed order; records every queued script, with a shared log of what happened in
-// which order. A web view can be made to refuse scripts, as one that is gone does.
-class RecordingHost final : public EventHost {
+// One document per label, in a fixed order; records every queued script, with a shared log of
+// what happened in which order. A document can be made to refuse scripts, as one that is gone
+// does.
+class RecordingHost final : public DocumentHost {
  public:
-  explicit RecordingHost(std::vector<std::string> labels) {
-    for (auto& label : labels) webviews_.push_back({"main", std::move(label)});
+  explicit RecordingHost(std::vector<std::string> labels) : labels_(std::move(labels)) {}
+
+  DocumentSink page(const std::string& label) const { return DocumentSink(*this, document(label)); }
+  platform::DocumentRef document(const std::string& label) const {
+    const auto index = static_cast<std::uint64_t>(std::ranges::find(labels_, label) - labels_.begin());
+    return {platform::WebviewId{index + 1}, platform::DocumentId{1, 7}};
   }
 
-  std::vector<HostedWebview> hosted_webviews() const override {
+  Status deliver(const platform::DocumentRef& target, platform::DocumentDelivery delivery) const override {
     std::lock_guard lock(mutex_);
-    return webviews_;
-  }
-  Status queue_script(std::string_view webview_label, std::string script) override {
-    std::lock_guard lock(mutex_);
-    if (gone_.contains(std::string(webview_label))) return Failure{"failed to send message to the webview"};
-    log_.push_back(std::string(webview_label) + ": " + script);
+    const std::string& label = labels_.at(target.webview.value - 1);
+    if (gone_.contains(label)) return Failure{std::string(document_gone_text)};
+    log_.push_back(label + ": " + std::get<platform::ScriptDelivery>(delivery).script);
     ++queued_;
     return {};
+  }
+  bool is_live(const platform::DocumentRef& target) const override {
+    std::lock_guard lock(mutex_);
+    return !gone_.contains(labels_.at(target.webview.value - 1));
   }
 
   void make_gone(const std::string& label) {
@@ -56,11 +63,11 @@ class RecordingHost final : public EventHost {
   }
 
  private:
+  const std::vector<std::string> labels_;
   mutable std::mutex mutex_;
-  std::vector<HostedWebview> webviews_;
   std::set<std::string> gone_;
-  std::vector<std::string> log_;
-  std::size_t queued_ = 0;
+  mutable std::vector<std::string> log_;
+  mutable std::size_t queued_ = 0;
 };
 
 EventName name(std::string_view text) {
@@ -74,12 +81,12 @@ std::string delivered(const std::string& label, std::string_view event, std::str
   return label + ": " + delivery_script(name(event), payload, ids);
 }
 
-TEST(EventBus, EmitQueuesOneDeliveryPerListeningWebViewThenCallsNativeListeners) {
+TEST(EventBus, EmitQueuesOneDeliveryPerListeningDocumentThenCallsNativeListeners) {
   RecordingHost host({"a", "b", "c"});
   EventBus bus(host);
-  ASSERT_EQ(*bus.subscribe_page("a", name("go"), EventTarget::any(), 10), 0u);
-  ASSERT_EQ(*bus.subscribe_page("c", name("go"), EventTarget::window("x"), 11), 1u);
-  ASSERT_EQ(*bus.subscribe_page("c", name("other"), EventTarget::any(), 12), 2u);
+  ASSERT_EQ(*bus.subscribe_page(host.page("a"), name("go"), EventTarget::any(), 10), 0u);
+  ASSERT_EQ(*bus.subscribe_page(host.page("c"), name("go"), EventTarget::window("x"), 11), 1u);
+  ASSERT_EQ(*bus.subscribe_page(host.page("c"), name("other"), EventTarget::any(), 12), 2u);
   const EventId native = bus.listen(name("go"), EventTarget::any(), [&](const NativeEvent& event) {
     host.note("native " + std::string(event.name) + " " + std::string(event.payload) + " " + std::to_string(event.id));
   });
@@ -93,7 +100,7 @@ TEST(EventBus, EmitQueuesOneDeliveryPerListeningWebViewThenCallsNativeListeners)
                                  R"(native go {"k":"v"} 3)",
                              }));
 
-  // A filtered emit still runs the delivery in a web view that holds the name, even when none of
+  // A filtered emit still runs the delivery in a document that holds the name, even when none of
   // its entries is served.
   ASSERT_TRUE(bus.emit_to(EventTarget::window("y"), name("go"), nullptr));
   EXPECT_EQ(host.take_log(), (std::vector<std::string>{
@@ -103,27 +110,27 @@ TEST(EventBus, EmitQueuesOneDeliveryPerListeningWebViewThenCallsNativeListeners)
                              }));
 }
 
-TEST(EventBus, AWebViewThatCannotTakeTheScriptStopsTheEmit) {
+// A document that went between the collection and its delivery is skipped: its subscriptions
+// end with it, and every other subscriber is still served.
+TEST(EventBus, ADocumentThatIsGoneIsSkippedAndTheEmitGoesOn) {
   RecordingHost host({"a", "b", "c"});
   EventBus bus(host);
-  for (const char* label : {"a", "b", "c"}) ASSERT_TRUE(bus.subscribe_page(label, name("go"), EventTarget::any(), 1));
+  for (const char* label : {"a", "b", "c"}) ASSERT_TRUE(bus.subscribe_page(host.page(label), name("go"), EventTarget::any(), 1));
   int native_calls = 0;
   bus.listen(name("go"), EventTarget::any(), [&](const NativeEvent&) { ++native_calls; });
   host.take_log();
   host.make_gone("b");
 
-  const auto status = bus.emit(name("go"), nullptr);
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.error(), "failed to send message to the webview");
-  // The web view served before keeps its delivery; the rest and the native listener get nothing.
-  EXPECT_EQ(host.take_log(), std::vector<std::string>{delivered("a", "go", "null", {0})});
-  EXPECT_EQ(native_calls, 0);
+  ASSERT_TRUE(bus.emit(name("go"), nullptr));
+  EXPECT_EQ(host.take_log(),
+            (std::vector<std::string>{delivered("a", "go", "null", {0}), delivered("c", "go", "null", {2})}));
+  EXPECT_EQ(native_calls, 1);
 
   // A subscription that cannot be queued is not recorded, though it used an identifier.
-  auto refused = bus.subscribe_page("b", name("go"), EventTarget::any(), 2);
+  auto refused = bus.subscribe_page(host.page("b"), name("go"), EventTarget::any(), 2);
   ASSERT_FALSE(refused);
   EXPECT_EQ(bus.page_subscriptions().size(), 3u);
-  EXPECT_EQ(*bus.subscribe_page("a", name("go"), EventTarget::any(), 3), 5u);
+  EXPECT_EQ(*bus.subscribe_page(host.page("a"), name("go"), EventTarget::any(), 3), 5u);
 }
 
 TEST(EventBus, WhatListenersAskForDuringAnEmitIsCarriedOutAfterIt) {
@@ -156,17 +163,19 @@ TEST(EventBus, WhatListenersAskForDuringAnEmitIsCarriedOutAfterIt) {
                                              "added 3"}));
 }
 
-TEST(EventBus, ForgettingAWebViewDropsAllItsSubscriptions) {
+TEST(EventBus, ForgettingADocumentOrAWebViewDropsAllItsSubscriptions) {
   RecordingHost host({"a", "b"});
   EventBus bus(host);
-  ASSERT_TRUE(bus.subscribe_page("a", name("x"), EventTarget::any(), 1));
-  ASSERT_TRUE(bus.subscribe_page("a", name("y"), EventTarget::any(), 1));
-  ASSERT_TRUE(bus.subscribe_page("b", name("x"), EventTarget::any(), 1));
-  bus.forget_webview("a");
+  ASSERT_TRUE(bus.subscribe_page(host.page("a"), name("x"), EventTarget::any(), 1));
+  ASSERT_TRUE(bus.subscribe_page(host.page("a"), name("y"), EventTarget::any(), 1));
+  ASSERT_TRUE(bus.subscribe_page(host.page("b"), name("x"), EventTarget::any(), 1));
+  bus.forget_document(host.document("a"));
   EXPECT_EQ(bus.page_subscriptions().size(), 1u);
   host.take_log();
   ASSERT_TRUE(bus.emit(name("x"), nullptr));
   EXPECT_EQ(host.take_log(), std::vector<std::string>{delivered("b", "x", "null", {2})});
+  bus.forget_webview(host.document("b").webview);
+  EXPECT_EQ(bus.page_subscriptions().size(), 0u);
 }
 
 TEST(EventBus, ScriptsNameTheRegistryAndTheDeliveryFunction) {
@@ -212,16 +221,16 @@ TEST(EventBus, ConcurrentUseFromManyThreads) {
     workers.emplace_back([&, t] {
       const std::string label = "w" + std::to_string(t);
       for (int round = 0; round < rounds; ++round) {
-        auto id = bus.subscribe_page(label, name("ping"), EventTarget::any_label(label), 1);
+        auto id = bus.subscribe_page(host.page(label), name("ping"), EventTarget::any_label(label), 1);
         ASSERT_TRUE(id);
         ids[t].push_back(*id);
         const EventId native = bus.listen(name("ping"), EventTarget::window(label), [](const NativeEvent&) {});
         ids[t].push_back(native);
         EXPECT_TRUE(bus.emit(name("ping"), 1));
         EXPECT_TRUE(bus.emit_to(EventTarget::window(label), name("ping"), 2));
-        bus.unsubscribe_page(label, name("ping"), *id);
+        bus.unsubscribe_page(host.document(label), name("ping"), *id);
         bus.unlisten(native);
-        if (round % 50 == 0) bus.forget_webview(label);
+        if (round % 50 == 0) bus.forget_document(host.document(label));
       }
     });
   }

@@ -18,13 +18,21 @@ struct ChannelSend {
   ReplyBody body;
 };
 
-// Records what a posted call's reply turns into: evaluated scripts and channel sends.
+// Records what a posted call's reply turns into: scripts and bytes handed to the document, and
+// channel sends.
 struct Recorder {
   std::vector<std::string> scripts;
+  std::vector<platform::BytesDelivery> bytes;
   std::vector<ChannelSend> channel_sends;
 
-  EvaluateScript evaluate() {
-    return [this](std::string script) { scripts.push_back(std::move(script)); };
+  DeliverToCaller evaluate() {
+    return [this](platform::DocumentDelivery delivery) {
+      if (auto* script = std::get_if<platform::ScriptDelivery>(&delivery)) {
+        scripts.push_back(std::move(script->script));
+      } else {
+        bytes.push_back(std::move(std::get<platform::BytesDelivery>(delivery)));
+      }
+    };
   }
   SendThroughChannel channel() {
     return [this](CallbackId id, ReplyBody body) { channel_sends.push_back({id, std::move(body)}); };
@@ -88,7 +96,9 @@ TEST(PostingResponder, ScalarsTheChannelFetchAndCallsWithoutAChannelGoByScript) 
   }
 }
 
-TEST(PostingResponder, BytesGoThroughAChannelOrAsAnArrayOfNumbers) {
+// Without a channel, bytes travel as data to a function that hands them to the success callback
+// as an array of numbers: the value the callback script with a JSON array would give.
+TEST(PostingResponder, BytesGoThroughAChannelOrAsDataForAnArrayOfNumbers) {
   const std::string bytes("\x00\x7f\x80\xff", 4);
   Recorder recorder;
   deliver_posting_reply(call(), CallReply::ok_bytes(bytes), recorder.evaluate(), recorder.channel());
@@ -97,8 +107,13 @@ TEST(PostingResponder, BytesGoThroughAChannelOrAsAnArrayOfNumbers) {
 
   deliver_posting_reply(call("plugin:x|y", true), CallReply::ok_bytes(bytes), recorder.evaluate(), recorder.channel());
   deliver_posting_reply(call(), CallReply::ok_bytes(""), recorder.evaluate(), SendThroughChannel{});
-  EXPECT_THAT(recorder.scripts, ElementsAre("window.__ORVIK_INTERNALS__.runCallback(10, [0,127,128,255])",
-                                            "window.__ORVIK_INTERNALS__.runCallback(10, [])"));
+  EXPECT_TRUE(recorder.scripts.empty());
+  ASSERT_EQ(recorder.bytes.size(), 2U);
+  const std::string to_success = "(bytes) => window.__ORVIK_INTERNALS__.runCallback(10, Array.from(bytes))";
+  EXPECT_EQ(recorder.bytes[0].function, to_success);
+  EXPECT_EQ(recorder.bytes[0].bytes, bytes);
+  EXPECT_EQ(recorder.bytes[1].function, to_success);
+  EXPECT_EQ(recorder.bytes[1].bytes, "");
 }
 
 TEST(PostingResponder, AReplyThatIsNotJsonRejectsWithTheReason) {

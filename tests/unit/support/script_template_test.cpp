@@ -83,5 +83,15 @@ TEST(ScriptTemplate, DoesNotSubstituteInsideItsOwnReplacement) {
   EXPECT_EQ(ScriptTemplate("__RAW_a____RAW_a__").raw("a", "").text(), "");
 }
 
+// A value filled early that reads like a marker filled later arrives verbatim, whatever the
+// order of the fills.
+TEST(ScriptTemplate, DoesNotSubstituteInsideAnotherMarkersValue) {
+  const std::string script = "w = __TEMPLATE_window_label__; v = __TEMPLATE_webview_label__";
+  EXPECT_EQ(ScriptTemplate(script).value("window_label", "__TEMPLATE_webview_label__").value("webview_label", "main").text(),
+            R"(w = JSON.parse('"__TEMPLATE_webview_label__"'); v = JSON.parse('"main"'))");
+  EXPECT_EQ(ScriptTemplate(script).value("webview_label", "main").value("window_label", "__TEMPLATE_webview_label__").text(),
+            R"(w = JSON.parse('"__TEMPLATE_webview_label__"'); v = JSON.parse('"main"'))");
+}
+
 }  // namespace
 }  // namespace orvik

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "bridge/url_pattern_regex_syntax.hpp"
+#include "url_pattern/url_pattern_regex_syntax.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 namespace {
 
 using Op = RegexInstruction::Op;
@@ -201,4 +201,4 @@ Result<Regex> Regex::compile(std::u32string_view pattern, bool ignore_case) {
   return regex;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

@@ -19,7 +19,7 @@
 
 #include "support/result.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 // A set of code points as sorted, disjoint, non-adjacent closed ranges.
 class CodePointSet {
@@ -97,4 +97,4 @@ class Regex {
   std::shared_ptr<const RegexProgram> program_;
 };
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

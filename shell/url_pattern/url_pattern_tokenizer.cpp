@@ -1,8 +1,8 @@
-#include "bridge/url_pattern_tokenizer.hpp"
+#include "url_pattern/url_pattern_tokenizer.hpp"
 
-#include "bridge/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 namespace {
 
 class Tokenizer {
@@ -118,4 +118,4 @@ Result<std::vector<Token>> tokenize(std::u32string_view input, TokenizePolicy po
   return Tokenizer(input, policy).run();
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

@@ -1,8 +1,8 @@
-#include "bridge/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
 
 #include "support/text.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 std::u32string to_code_points(std::string_view utf8) {
   const std::string valid = utf8_lossy(utf8);
@@ -167,4 +167,4 @@ char32_t upper_case(char32_t c) {
   return c;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

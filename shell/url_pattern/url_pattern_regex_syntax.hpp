@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/url_pattern_regex.hpp"
+#include "url_pattern/url_pattern_regex.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 constexpr std::uint32_t kRegexUnbounded = std::numeric_limits<std::uint32_t>::max();
 
@@ -35,4 +35,4 @@ struct RegexNode {
 // `program`; on failure `error` is set.
 [[nodiscard]] RegexNode parse_regex(std::u32string_view pattern, RegexProgram& program, std::string& error);
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "bridge/url_pattern_regex_syntax.hpp"
-#include "bridge/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_regex_syntax.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 namespace {
 
 using Op = RegexInstruction::Op;
@@ -514,4 +514,4 @@ RegexNode parse_regex(std::u32string_view pattern, RegexProgram& program, std::s
   return root;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

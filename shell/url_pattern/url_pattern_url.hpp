@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 struct UrlRecord {
   std::string scheme;
@@ -75,4 +75,4 @@ enum class PercentEncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Us
 // The host parser; returns the serialised host or nothing on failure.
 [[nodiscard]] std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque);
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/url_pattern.hpp"
-#include "bridge/url_pattern_parts.hpp"
-#include "bridge/url_pattern_regex.hpp"
+#include "url_pattern/url_pattern.hpp"
+#include "url_pattern/url_pattern_parts.hpp"
+#include "url_pattern/url_pattern_regex.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 struct Component {
   std::string pattern_string;
@@ -31,4 +31,4 @@ PatternOptions default_options();
 PatternOptions hostname_options();
 PatternOptions pathname_options();
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

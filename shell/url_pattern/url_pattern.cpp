@@ -1,13 +1,13 @@
-#include "bridge/url_pattern.hpp"
+#include "url_pattern/url_pattern.hpp"
 
-#include "bridge/url_pattern_canonical.hpp"
-#include "bridge/url_pattern_component.hpp"
-#include "bridge/url_pattern_init.hpp"
-#include "bridge/url_pattern_url.hpp"
+#include "url_pattern/url_pattern_canonical.hpp"
+#include "url_pattern/url_pattern_component.hpp"
+#include "url_pattern/url_pattern_init.hpp"
+#include "url_pattern/url_pattern_url.hpp"
 
-namespace orvik::bridge {
+namespace orvik::url_pattern {
 
-using namespace url_pattern_detail;
+using namespace detail;
 
 struct UrlPattern::Compiled {
   Component protocol;
@@ -171,4 +171,4 @@ bool UrlPattern::has_regexp_groups() const {
   return false;
 }
 
-}  // namespace orvik::bridge
+}  // namespace orvik::url_pattern

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "bridge/url_pattern_regex.hpp"
+#include "url_pattern/url_pattern_regex.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 void CodePointSet::add(char32_t first, char32_t last) {
   if (first > last) return;
@@ -67,4 +67,4 @@ CodePointSet CodePointSet::without(const CodePointSet& other) const {
   return intersected(other.complemented());
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

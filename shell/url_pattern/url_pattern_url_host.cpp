@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
-#include "bridge/url_pattern_unicode.hpp"
-#include "bridge/url_pattern_url.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_url.hpp"
 #include "support/text.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 namespace {
 
 bool is_forbidden_host_code_point(char32_t c) {
@@ -439,4 +439,4 @@ std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque)
   return ascii;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

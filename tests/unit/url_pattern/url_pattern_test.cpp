@@ -1,7 +1,7 @@
 // URL patterns: the WPT URL Pattern data set, the WHATWG URL parser behind the canonicalisation
 // (WPT URL data set), the regular expression engine, and the uses a grant makes of a pattern.
 
-#include "bridge/url_pattern.hpp"
+#include "url_pattern/url_pattern.hpp"
 
 #include <chrono>
 #include <iostream>
@@ -11,18 +11,18 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include "bridge/url_pattern_regex.hpp"
-#include "bridge/url_pattern_unicode.hpp"
-#include "bridge/url_pattern_url.hpp"
+#include "url_pattern/url_pattern_regex.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_url.hpp"
 #include "unit/support/conformance_data.hpp"
 
-namespace orvik::bridge {
+namespace orvik::url_pattern {
 namespace {
 
 namespace json = boost::json;
-using url_pattern_detail::parse_url;
-using url_pattern_detail::Regex;
-using url_pattern_detail::to_code_points;
+using detail::parse_url;
+using detail::Regex;
+using detail::to_code_points;
 
 // ---- The WPT URL Pattern data set ----------------------------------------------------------
 
@@ -71,7 +71,7 @@ const UrlPatternComponentResult& result_component(const UrlPatternResult& result
 }
 
 // What a URL object's getter gives for a component, without its separator.
-std::string url_component(const url_pattern_detail::UrlRecord& url, std::string_view name) {
+std::string url_component(const detail::UrlRecord& url, std::string_view name) {
   if (name == "protocol") return url.scheme;
   if (name == "hostname") return url.host.value_or("");
   if (name == "port") return url.port ? std::to_string(*url.port) : "";
@@ -287,12 +287,12 @@ TEST(UrlPatternConformance, WptUrlTestDataForTheUrlParser) {
     if (!item.is_object()) continue;
     const json::object& entry = item.as_object();
     const std::string input(entry.at("input").as_string());
-    std::optional<url_pattern_detail::UrlRecord> base;
+    std::optional<detail::UrlRecord> base;
     if (entry.at("base").is_string()) {
       base = parse_url(std::string(entry.at("base").as_string()));
     }
     const bool expect_failure = entry.contains("failure");
-    std::optional<url_pattern_detail::UrlRecord> parsed;
+    std::optional<detail::UrlRecord> parsed;
     if (!entry.at("base").is_string() || base) parsed = parse_url(input, base ? &*base : nullptr);
     std::string problem;
     if (expect_failure) {
@@ -350,7 +350,7 @@ std::vector<std::string> run_regex(const Regex& regex, std::string_view input, b
   std::vector<std::string> out;
   if (!captures) return out;
   for (const auto& capture : *captures) {
-    out.push_back(capture ? url_pattern_detail::to_utf8(std::u32string_view(code_points).substr(
+    out.push_back(capture ? detail::to_utf8(std::u32string_view(code_points).substr(
                                 capture->first, capture->second - capture->first))
                           : "-");
   }
@@ -482,4 +482,4 @@ TEST(UrlPattern, CopiesShareTheCompiledForm) {
 }
 
 }  // namespace
-}  // namespace orvik::bridge
+}  // namespace orvik::url_pattern

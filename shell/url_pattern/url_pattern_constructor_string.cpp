@@ -3,13 +3,13 @@
 // groups ("{...}") and IPv6 brackets are skipped over so that their contents do not end a
 // component.
 
-#include "bridge/url_pattern_canonical.hpp"
-#include "bridge/url_pattern_component.hpp"
-#include "bridge/url_pattern_init.hpp"
-#include "bridge/url_pattern_tokenizer.hpp"
-#include "bridge/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_canonical.hpp"
+#include "url_pattern/url_pattern_component.hpp"
+#include "url_pattern/url_pattern_init.hpp"
+#include "url_pattern/url_pattern_tokenizer.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 namespace {
 
 enum class State { Init, Protocol, Authority, Username, Password, Hostname, Port, Pathname, Search, Hash, Done };
@@ -271,4 +271,4 @@ Result<UrlPatternInit> parse_constructor_string(std::string_view input) {
   return ConstructorStringParser(std::move(code_points), std::move(*tokens)).run();
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

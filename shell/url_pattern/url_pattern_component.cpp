@@ -1,8 +1,8 @@
-#include "bridge/url_pattern_component.hpp"
+#include "url_pattern/url_pattern_component.hpp"
 
-#include "bridge/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 PatternOptions default_options() { return {}; }
 PatternOptions hostname_options() { return {".", "", false}; }
@@ -49,4 +49,4 @@ bool matches_special_scheme(const Component& protocol) {
   return false;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

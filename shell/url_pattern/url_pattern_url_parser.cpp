@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "bridge/url_pattern_unicode.hpp"
-#include "bridge/url_pattern_url.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_url.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 namespace {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
@@ -621,4 +621,4 @@ bool parse_url_component(std::string_view input, UrlRecord& url, UrlState state_
   return parser.run();
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

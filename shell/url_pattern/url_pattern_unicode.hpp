@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 // Decodes UTF-8; every invalid sequence becomes U+FFFD.
 std::u32string to_code_points(std::string_view utf8);
@@ -40,4 +40,4 @@ constexpr int hex_value(char32_t c) {
   return -1;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

@@ -18,7 +18,7 @@
 
 #include "support/result.hpp"
 
-namespace orvik::bridge {
+namespace orvik::url_pattern {
 
 // A URL, or a pattern, given component by component. An absent component of a pattern is taken
 // from the base URL where an earlier component is absent too, and is a wildcard otherwise.
@@ -92,4 +92,4 @@ class UrlPattern {
   std::shared_ptr<const Compiled> compiled_;  // immutable, shared by copies
 };
 
-}  // namespace orvik::bridge
+}  // namespace orvik::url_pattern

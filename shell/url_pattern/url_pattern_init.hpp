@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "bridge/url_pattern.hpp"
+#include "url_pattern/url_pattern.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 enum class InitType { Pattern, Url };
 
@@ -17,4 +17,4 @@ enum class InitType { Pattern, Url };
 
 [[nodiscard]] Result<UrlPatternInit> parse_constructor_string(std::string_view input);
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

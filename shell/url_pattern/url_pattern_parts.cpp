@@ -1,11 +1,11 @@
-#include "bridge/url_pattern_parts.hpp"
+#include "url_pattern/url_pattern_parts.hpp"
 
 #include <algorithm>
 
-#include "bridge/url_pattern_tokenizer.hpp"
-#include "bridge/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_tokenizer.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 namespace {
 
 constexpr std::string_view kFullWildcardRegexp = ".*";
@@ -328,4 +328,4 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
   return out;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

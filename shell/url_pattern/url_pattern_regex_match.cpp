@@ -7,10 +7,10 @@
 #include <memory>
 #include <unordered_set>
 
-#include "bridge/url_pattern_regex.hpp"
-#include "bridge/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_regex.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 namespace {
 
 using Op = RegexInstruction::Op;
@@ -221,4 +221,4 @@ std::optional<std::vector<RegexCapture>> Regex::exec(std::u32string_view input) 
   return std::nullopt;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

@@ -1,9 +1,9 @@
-#include "bridge/url_pattern_canonical.hpp"
+#include "url_pattern/url_pattern_canonical.hpp"
 
-#include "bridge/url_pattern_unicode.hpp"
-#include "bridge/url_pattern_url.hpp"
+#include "url_pattern/url_pattern_unicode.hpp"
+#include "url_pattern/url_pattern_url.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 Result<std::string> canonicalize_protocol(std::string_view value) {
   if (value.empty()) return std::string();
@@ -103,4 +103,4 @@ Result<std::string> canonicalize_hash(std::string_view value) {
   return *url.fragment;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

@@ -9,7 +9,7 @@
 
 #include "support/result.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 struct PatternOptions {
   std::string delimiter;  // one code point or empty
@@ -48,4 +48,4 @@ struct GeneratedRegex {
 [[nodiscard]] std::string escape_pattern_string(std::string_view text);
 [[nodiscard]] std::string escape_regexp_string(std::string_view text);
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

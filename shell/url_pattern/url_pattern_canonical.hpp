@@ -8,7 +8,7 @@
 
 #include "support/result.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 
 [[nodiscard]] Result<std::string> canonicalize_protocol(std::string_view value);
 [[nodiscard]] Result<std::string> canonicalize_username(std::string_view value);
@@ -24,4 +24,4 @@ namespace orvik::bridge::url_pattern_detail {
 [[nodiscard]] Result<std::string> canonicalize_search(std::string_view value);
 [[nodiscard]] Result<std::string> canonicalize_hash(std::string_view value);
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail

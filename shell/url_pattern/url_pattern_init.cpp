@@ -1,10 +1,10 @@
-#include "bridge/url_pattern_init.hpp"
+#include "url_pattern/url_pattern_init.hpp"
 
-#include "bridge/url_pattern_canonical.hpp"
-#include "bridge/url_pattern_parts.hpp"
-#include "bridge/url_pattern_url.hpp"
+#include "url_pattern/url_pattern_canonical.hpp"
+#include "url_pattern/url_pattern_parts.hpp"
+#include "url_pattern/url_pattern_url.hpp"
 
-namespace orvik::bridge::url_pattern_detail {
+namespace orvik::url_pattern::detail {
 namespace {
 
 std::string process_base_url_string(std::string_view input, InitType type) {
@@ -120,4 +120,4 @@ Result<UrlPatternInit> process_init(const UrlPatternInit& init, InitType type,
   return result;
 }
 
-}  // namespace orvik::bridge::url_pattern_detail
+}  // namespace orvik::url_pattern::detail
