@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/shell.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -51,19 +53,31 @@ class BridgeTest : public ::testing::Test {
     webview_ = platform_->window(*window)->webviews.front();
   }
 
-  // Posts a call as the page at `frame_url` would, and returns the scripts evaluated for it.
+  static std::string message(const std::string& command, const std::string& key) {
+    return R"({"cmd":")" + command + R"(","callback":11,"error":22,"payload":{},)" +
+           R"("options":{"customProtocolIpcBlocked":true},"__ORVIK_INVOKE_KEY__":")" + key + "\"}";
+  }
+
+  // What reached the documents of the web view since the last look, child frames' marked.
+  std::vector<std::string> delivered() {
+    platform_->run_until_idle();
+    auto* view = platform_->webview(webview_);
+    std::vector<std::string> scripts = std::exchange(view->evaluated_scripts, {});
+    for (const auto& [frame, script] : std::exchange(view->frame_scripts, {})) {
+      scripts.push_back("frame " + std::to_string(frame) + ": " + script);
+    }
+    return scripts;
+  }
+
+  // Posts a call as the page at `frame_url` would (from a new child frame unless `main_frame`),
+  // and returns what was delivered for it.
   std::vector<std::string> post(const std::string& command, const std::string& frame_url,
                                 const std::string& key, bool main_frame = true) {
-    auto* view = platform_->webview(webview_);
-    view->evaluated_scripts.clear();
-    view->frame_scripts.clear();
-    const std::string message = R"({"cmd":")" + command + R"(","callback":11,"error":22,"payload":{},)" +
-                                R"("options":{"customProtocolIpcBlocked":true},"__ORVIK_INVOKE_KEY__":")" + key + "\"}";
-    platform_->post_message(webview_, {message, frame_url, main_frame, main_frame ? 0u : 7u});
-    platform_->run_until_idle();
-    std::vector<std::string> scripts = view->evaluated_scripts;
-    for (const auto& [frame, script] : view->frame_scripts) scripts.push_back("frame " + std::to_string(frame) + ": " + script);
-    return scripts;
+    delivered();
+    platform::PostedMessage posted{message(command, key), frame_url, {}, main_frame};
+    if (!main_frame) posted.document = platform_->add_child_frame(webview_, frame_url);
+    platform_->post_message(webview_, std::move(posted));
+    return delivered();
   }
 
   std::optional<platform::HttpResponse> send(const std::string& command, const std::string& origin) {
@@ -85,7 +99,7 @@ class BridgeTest : public ::testing::Test {
   int family_calls_ = 0;
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<app::Shell> shell_;
-  platform::WebviewId webview_ = 0;
+  platform::WebviewId webview_;
 };
 
 TEST_F(BridgeTest, PostedCallsAreGatedByOriginAndAnsweredByCallbackScript) {
@@ -115,7 +129,7 @@ TEST_F(BridgeTest, PostedCallsAreGatedByOriginAndAnsweredByCallbackScript) {
 TEST_F(BridgeTest, RemoteFrameInsideALocalPageIsRemote) {
   // The top page is local; the frame that posts is not, and its own address decides.
   const auto scripts = post("plugin:window|title", "https://elsewhere.example/frame.html", key_, false);
-  EXPECT_EQ(scripts, std::vector<std::string>{"frame 7: " + reply_to(22, R"("Command plugin:window|title not allowed by ACL")")});
+  EXPECT_EQ(scripts, std::vector<std::string>{"frame 2: " + reply_to(22, R"("Command plugin:window|title not allowed by ACL")")});
   EXPECT_EQ(family_calls_, 0);
 }
 
@@ -144,6 +158,53 @@ TEST_F(BridgeTest, WrongKeyGetsNoReplyAndOneDiagnosticLineWithoutTheProcessKey) 
   EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1) << diagnostics;
   EXPECT_NE(diagnostics.find(wrong_key), std::string::npos) << diagnostics;
   EXPECT_EQ(diagnostics.find(key_), std::string::npos) << diagnostics;
+}
+
+// The reply belongs to the document that asked: once the frame holds another document, the reply
+// is dropped rather than run in the successor.
+TEST_F(BridgeTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
+  delivered();
+  platform_->post_message(webview_, {message("plugin:window|title", key_), local_page, {}, true});
+  // The frame navigates before the queued reply runs on the UI thread.
+  platform_->navigate(webview_, platform_->webview(webview_)->main_frame().id, local_page);
+  EXPECT_TRUE(delivered().empty());
+  // Queued while the document was current, dropped on arrival as the engine's extension does.
+  EXPECT_EQ(platform_->webview(webview_)->dropped_deliveries, 1u);
+  EXPECT_EQ(family_calls_, 1);
+
+  // The successor's own calls are answered as usual.
+  EXPECT_EQ(post("plugin:window|title", local_page, key_), std::vector<std::string>{reply_to(11, R"("Korvanta Rivo Solutions")")});
+}
+
+// A call whose key is wrong on the scheme road fails the page's request there, and the page sends
+// the same call again by posting: still one line, for one call.
+TEST_F(BridgeTest, AWrongKeyIsReportedOnceAlsoWhenThePageFallsBackToPosting) {
+  const std::string wrong_key = "zzzzzzzzzzzzzzzzzzzz";
+  ::testing::internal::CaptureStderr();
+  HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Ctitle",
+                      {{"Content-Type", "application/json"},
+                       {"Orvik-Invoke-Key", wrong_key},
+                       {"Origin", "orvik://localhost"},
+                       {"Orvik-Callback", "11"},
+                       {"Orvik-Error", "22"}},
+                      "{}"};
+  EXPECT_FALSE(platform_->send_scheme_request(webview_, std::move(request)));
+  EXPECT_TRUE(post("plugin:window|title", local_page, wrong_key).empty());
+  // Another call with the same wrong key is another line.
+  platform_->post_message(webview_, {R"({"cmd":"plugin:window|title","callback":5,"error":6,"payload":{},"__ORVIK_INVOKE_KEY__":")" +
+                                         wrong_key + "\"}",
+                                     local_page, {}, true});
+  const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 2) << diagnostics;
+  EXPECT_EQ(family_calls_, 0);
+}
+
+// Only the bridge scheme reads request bodies: a large POST to the app scheme from any page costs
+// the UI thread nothing.
+TEST_F(BridgeTest, OnlyTheBridgeSchemeReadsRequestBodies) {
+  for (const auto& scheme : platform_->webview(webview_)->options.schemes) {
+    EXPECT_EQ(scheme.reads_body, scheme.name == "ipc") << scheme.name;
+  }
 }
 
 }  // namespace

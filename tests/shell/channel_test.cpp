@@ -1,6 +1,6 @@
 // Channels on the headless backend: messages sent through an argument channel become scripts
-// in the web view, large ones are parked and fetched through the bridge, the end notice, the
-// posting road's response channel, and a web view's data dropped with its window.
+// in the document, large ones are parked and fetched through the bridge, the end notice, the
+// posting road's response channel, and a document's data dropped with it or with its window.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,12 @@
 
 #include "app/shell.hpp"
 #include "bridge/channel_family.hpp"
-#include "bridge/channel_hub.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "program_context.hpp"
 
 namespace orvik {
 namespace {
 
-using bridge::ChannelHub;
 using platform::HeadlessPlatform;
 
 constexpr const char* local_page = "orvik://localhost/index.html";
@@ -67,23 +65,33 @@ class ChannelTest : public ::testing::Test {
     entry.label = label;
     auto window = shell_->create_window(entry);
     EXPECT_TRUE(window) << window.error();
-    return {*window, platform_->window(*window)->webviews.front()};
+    const auto webview = platform_->window(*window)->webviews.front();
+    // The web view shows the local page: its document is the one the fetches come from.
+    platform_->navigate(webview, platform_->webview(webview)->main_frame().id, local_page);
+    return {*window, webview};
   }
 
-  // The scripts evaluated in the main frame of `webview` since the last look.
-  std::vector<std::string> scripts(platform::WebviewId webview = 0) {
+  // The current document of the web view's main frame, known to the registry as a caller.
+  platform::DocumentRef main_document(platform::WebviewId webview) {
+    const platform::DocumentRef document{webview, platform_->webview(webview)->main_frame().document};
+    shell_->host().add_document(document);
+    return document;
+  }
+
+  // The scripts delivered to the main frame of `webview` since the last look.
+  std::vector<std::string> scripts(std::optional<platform::WebviewId> webview = std::nullopt) {
     platform_->run_until_idle();
-    return std::exchange(platform_->webview(webview == 0 ? webview_ : webview)->evaluated_scripts, {});
+    return std::exchange(platform_->webview(webview.value_or(webview_))->evaluated_scripts, {});
   }
 
-  bridge::ArgumentChannel channel(bridge::CallbackId id, const std::string& label = "main") {
-    auto opened = ChannelHub::process().open_argument_channel(label, id);
-    EXPECT_TRUE(opened) << opened.error();
-    return std::move(*opened);
+  // The native end of a channel of the main document, as a family opens it from a call.
+  bridge::ArgumentChannel channel(bridge::CallbackId id, std::optional<platform::WebviewId> webview = std::nullopt) {
+    return bridge::ArgumentChannel(bridge::DocumentSink(shell_->host(), main_document(webview.value_or(webview_))), id,
+                                   shell_->channel_data());
   }
 
   // The page's fetch of parked data over the scheme road.
-  platform::HttpResponse fetch(std::optional<std::string> data_id, platform::WebviewId webview = 0) {
+  platform::HttpResponse fetch(std::optional<std::string> data_id, std::optional<platform::WebviewId> webview = std::nullopt) {
     platform::HttpRequest request{"POST", "ipc://localhost/plugin%3A__ORVIK_CHANNEL__%7Cfetch",
                                   {{"Content-Type", "application/json"},
                                    {"Orvik-Invoke-Key", key_},
@@ -92,7 +100,7 @@ class ChannelTest : public ::testing::Test {
                                    {"Orvik-Error", "2"}},
                                   "null"};
     if (data_id) request.headers.emplace_back("Orvik-Channel-Id", *data_id);
-    auto response = platform_->send_scheme_request(webview == 0 ? webview_ : webview, std::move(request));
+    auto response = platform_->send_scheme_request(webview.value_or(webview_), std::move(request));
     EXPECT_TRUE(response);
     return response.value_or(platform::HttpResponse{});
   }
@@ -110,7 +118,7 @@ class ChannelTest : public ::testing::Test {
                                 R"("options":{"customProtocolIpcBlocked":)" +
                                 std::string(custom_protocol_ipc_blocked ? "true" : "false") +
                                 R"(},"__ORVIK_INVOKE_KEY__":")" + key_ + "\"}";
-    platform_->post_message(webview_, {message, local_page, true, 0});
+    platform_->post_message(webview_, {message, local_page, {}, true});
     return scripts();
   }
 
@@ -118,7 +126,7 @@ class ChannelTest : public ::testing::Test {
   std::shared_ptr<bridge::CallReply> reply_ = std::make_shared<bridge::CallReply>(bridge::CallReply::ok_json("null"));
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<app::Shell> shell_;
-  platform::WebviewId webview_ = 0;
+  platform::WebviewId webview_;
 };
 
 TEST_F(ChannelTest, JsonBelow8192BytesIsEvaluatedAndFromThereOnParkedAndFetchedOnce) {
@@ -146,7 +154,7 @@ TEST_F(ChannelTest, BytesBelow1024AreEvaluatedAsABufferAndFromThereOnParked) {
   EXPECT_EQ(outcome(fetch("+0")), "ok application/octet-stream " + large);
 }
 
-TEST_F(ChannelTest, FetchesFindOnlyTheCallingWebViewsDataAndNeedANumericHeader) {
+TEST_F(ChannelTest, FetchesFindOnlyTheCallingDocumentsDataAndNeedANumericHeader) {
   const auto other = open_window("other").second;
   auto sender = channel(7);
   ASSERT_TRUE(sender.send_json(json_of_size(9000)));
@@ -174,7 +182,9 @@ TEST_F(ChannelTest, PostedRepliesUseAResponseChannelUnlessThePageGaveUpTheScheme
 
   EXPECT_EQ(post_call(bridge::CallReply::ok_bytes("\x01\x02"), false),
             std::vector<std::string>{callback(11, "new Uint8Array([1,2]).buffer")});
-  EXPECT_EQ(post_call(bridge::CallReply::ok_bytes("\x01\x02"), true), std::vector<std::string>{callback(11, "[1,2]")});
+  // Blocked: the bytes travel as data, for the page to hand to the callback as an array.
+  EXPECT_EQ(post_call(bridge::CallReply::ok_bytes("\x01\x02"), true),
+            std::vector<std::string>{"((bytes) => " + callback(11, "Array.from(bytes)") + ")(new Uint8Array([1,2]))"});
   // A JSON value that is no structure never takes the channel.
   EXPECT_EQ(post_call(bridge::CallReply::ok_json("\"" + std::string(9000, 's') + "\""), false),
             std::vector<std::string>{callback(11, "\"" + std::string(9000, 's') + "\"")});
@@ -182,19 +192,35 @@ TEST_F(ChannelTest, PostedRepliesUseAResponseChannelUnlessThePageGaveUpTheScheme
 
 TEST_F(ChannelTest, ADestroyedWindowDropsItsParkedDataAndStopsItsChannels) {
   const auto [window, webview] = open_window("second");
-  auto sender = channel(9, "second");
+  const auto document = main_document(webview);
+  auto sender = channel(9, webview);
   ASSERT_TRUE(sender.send_bytes(std::string(4096, 'x')));
-  EXPECT_EQ(ChannelHub::process().data().parked_count("second"), 1u);
+  EXPECT_EQ(shell_->channel_data().parked_count(document), 1u);
   EXPECT_EQ(scripts(webview).size(), 1u);
 
   platform_->destroy_window(window);
-  EXPECT_FALSE(ChannelHub::process().data().has_record("second"));
-  EXPECT_FALSE(ChannelHub::process().webview("second"));
+  EXPECT_FALSE(shell_->channel_data().has_record(document));
+  EXPECT_FALSE(shell_->host().webview_by_label("second"));
   auto refused = sender.send_json("1");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "webview `second` is closed");
+  EXPECT_EQ(refused.error(), bridge::document_gone_text);
   EXPECT_TRUE(sender.send_bytes(std::string(4096, 'x')));  // dropped, not parked
-  EXPECT_FALSE(ChannelHub::process().data().has_record("second"));
+  EXPECT_FALSE(shell_->channel_data().has_record(document));
+}
+
+// A navigation ends the document: its parked data goes, its channels stop, and the next document
+// of the same frame receives none of it.
+TEST_F(ChannelTest, ANavigationDropsTheDocumentsParkedDataAndStopsItsChannels) {
+  const auto document = main_document(webview_);
+  auto sender = channel(10);
+  ASSERT_TRUE(sender.send_bytes(std::string(4096, 'x')));
+  EXPECT_EQ(shell_->channel_data().parked_count(document), 1u);
+  platform_->navigate(webview_, document.document.frame, local_page);
+  EXPECT_FALSE(shell_->channel_data().has_record(document));
+  EXPECT_FALSE(sender.send_json("1"));
+  scripts();
+  EXPECT_EQ(outcome(fetch("0")), R"(error application/json "data not found")");
+  EXPECT_TRUE(scripts().empty());
 }
 
 // Run under LeakSanitizer (an ASan build) this shows that nothing of a web view's channels
@@ -202,17 +228,18 @@ TEST_F(ChannelTest, ADestroyedWindowDropsItsParkedDataAndStopsItsChannels) {
 TEST_F(ChannelTest, ThousandWebViewsParkingLargePayloadsLeaveNothingBehind) {
   for (int cycle = 0; cycle < 1000; ++cycle) {
     const auto [window, webview] = open_window("cycle");
+    const auto document = main_document(webview);
     {
-      auto sender = channel(static_cast<bridge::CallbackId>(cycle), "cycle");
+      auto sender = channel(static_cast<bridge::CallbackId>(cycle), webview);
       ASSERT_TRUE(sender.send_bytes(std::string(64 * 1024, 'p')));
       ASSERT_TRUE(sender.send_json(json_of_size(16 * 1024)));
-      ASSERT_EQ(ChannelHub::process().data().parked_count("cycle"), 2u);
+      ASSERT_EQ(shell_->channel_data().parked_count(document), 2u);
       platform_->destroy_window(window);
     }
-    ASSERT_FALSE(ChannelHub::process().data().has_record("cycle"));
+    ASSERT_FALSE(shell_->channel_data().has_record(document));
     platform_->run_until_idle();
   }
-  EXPECT_FALSE(ChannelHub::process().webview("cycle"));
+  EXPECT_FALSE(shell_->host().webview_by_label("cycle"));
 }
 
 }  // namespace

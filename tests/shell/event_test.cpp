@@ -60,7 +60,7 @@ class EventTest : public ::testing::Test {
   // Posts a call and waits for its reply; returns every script evaluated meanwhile, reply last.
   std::vector<std::string> call(const std::string& command, const std::string& payload) {
     scripts().clear();
-    platform_->post_message(webview_, {posted_call(command, payload, key_), local_page, true, 0});
+    platform_->post_message(webview_, {posted_call(command, payload, key_), local_page, {}, true});
     const bool replied = platform_->pump_until([&] {
       return std::ranges::any_of(scripts(), [](const std::string& script) {
         return script.starts_with("window.__ORVIK_INTERNALS__.runCallback(1, ") ||
@@ -97,7 +97,7 @@ class EventTest : public ::testing::Test {
   const std::string key_ = "0123456789abcdefghij";
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<app::Shell> shell_;
-  platform::WebviewId webview_ = 0;
+  platform::WebviewId webview_;
 };
 
 TEST_F(EventTest, IdentifiersStartAtZeroAndPageAndNativeSubscriptionsShareThem) {
@@ -190,6 +190,31 @@ TEST_F(EventTest, MalformedArgumentsAreRejectedWithTheArgumentText) {
   }
   // Only the one valid subscription was recorded.
   EXPECT_EQ(shell_->events().page_subscriptions().size(), 1u);
+}
+
+// A child frame's subscription is made in that frame's document, delivered there only, and ends
+// with that document.
+TEST_F(EventTest, AChildFramesSubscriptionLivesInItsDocumentAndEndsWithIt) {
+  const auto child = platform_->add_child_frame(webview_, local_page);
+  auto& frame_scripts = platform_->webview(webview_)->frame_scripts;
+  platform_->post_message(webview_, {posted_call("plugin:event|listen", R"({"event":"ping","target":{"kind":"Any"},"handler":9})", key_),
+                                     local_page, child, false});
+  ASSERT_TRUE(platform_->pump_until([&] { return frame_scripts.size() == 2; }));
+  EXPECT_NE(frame_scripts[0].second.find("registry['ping'], '0'"), std::string::npos) << frame_scripts[0].second;
+  EXPECT_EQ(frame_scripts[1].second, "window.__ORVIK_INTERNALS__.runCallback(1, 0)");
+  EXPECT_EQ(frame_scripts[0].first, child.frame);
+  frame_scripts.clear();
+
+  // The main document emits; only the child's document gets the delivery.
+  EXPECT_TRUE(deliveries("plugin:event|emit", R"({"event":"ping","payload":5})").empty());
+  ASSERT_EQ(frame_scripts.size(), 1u);
+  EXPECT_NE(frame_scripts[0].second.find(delivery_call("ping", "5", "[0]")), std::string::npos);
+  frame_scripts.clear();
+
+  platform_->navigate(webview_, child.frame, local_page);
+  EXPECT_EQ(shell_->events().page_subscriptions().size(), 0u);
+  EXPECT_TRUE(deliveries("plugin:event|emit", R"({"event":"ping","payload":6})").empty());
+  EXPECT_TRUE(frame_scripts.empty());
 }
 
 TEST_F(EventTest, NativeListenersAreServedByTheirOwnTargets) {

@@ -71,7 +71,7 @@ class LocalContentTest : public ::testing::Test {
 
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<app::Shell> shell_;
-  platform::WebviewId webview_ = 0;
+  platform::WebviewId webview_;
 };
 
 TEST_F(LocalContentTest, RootAndUnknownPagesGetTheLoadingPageWithItsOwnPolicy) {
@@ -80,8 +80,8 @@ TEST_F(LocalContentTest, RootAndUnknownPagesGetTheLoadingPageWithItsOwnPolicy) {
   EXPECT_EQ(view->options.start_url, "orvik://localhost/index.html");
   // The app scheme first, then the bridge scheme.
   ASSERT_EQ(view->options.schemes.size(), 2u);
-  EXPECT_EQ(view->options.schemes[0].first, "orvik");
-  EXPECT_EQ(view->options.schemes[1].first, "ipc");
+  EXPECT_EQ(view->options.schemes[0].name, "orvik");
+  EXPECT_EQ(view->options.schemes[1].name, "ipc");
 
   std::string previous_nonce_policy;
   for (const char* path : {"/", "/about", "/index.html?x=1#top"}) {

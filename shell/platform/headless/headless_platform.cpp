@@ -130,7 +130,9 @@ std::optional<HttpResponse> HeadlessPlatform::send_scheme_request(WebviewId id, 
     if (&scheme.handler == handler && !scheme.reads_body) request.body.clear();
   }
   (*handler)(id, std::move(request), responder);
-  pump_until([&] { return responder->answer.has_value(); });
+  // Done once answered, or once nobody but this function holds the responder any more (the
+  // request was dropped without an answer).
+  pump_until([&] { return responder->answer.has_value() || responder.use_count() == 1; });
   return responder->answer;
 }
 

@@ -18,7 +18,7 @@ namespace orvik::platform {
 class HeadlessPlatform final : public Platform {
  public:
   struct Window {
-    WindowId id = 0;
+    WindowId id;
     config::WindowEntry entry;
     std::optional<RgbaImage> icon;
     std::vector<WebviewId> webviews;
@@ -69,7 +69,8 @@ class HeadlessPlatform final : public Platform {
   // Waits (pumping the UI queue) until `done` holds or the idle timeout passes.
   bool pump_until(const std::function<bool()>& done);
   // Sends a request to the web view's handler of the scheme that the address names (in the
-  // flavour's address form), waits for the answer and returns it; nothing if none came.
+  // flavour's address form), waits for the answer and returns it; nothing if none came (the
+  // request was dropped unanswered, or nothing answered within the idle timeout).
   std::optional<HttpResponse> send_scheme_request(WebviewId webview, HttpRequest request);
   // A message posted by a document; a message naming no document (token 0) comes from the main
   // frame's current document.
