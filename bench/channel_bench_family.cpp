@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "bridge/channel_hub.hpp"
 #include "bridge/channel_ref.hpp"
 #include "bridge/command_arguments.hpp"
 #include "variant_extras.hpp"
@@ -40,7 +39,7 @@ class ChannelBenchFamily final : public bridge::CommandFamily {
       call.reject(id.error());
       return true;
     }
-    auto channel = bridge::ChannelHub::process().open_argument_channel(call.webview_label, *id);
+    auto channel = call.open_channel(*id);
     if (!channel) {
       call.reject(channel.error());
       return true;

@@ -16,7 +16,6 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "bridge/channel_hub.hpp"
 #include "bridge/channel_ref.hpp"
 #include "bridge/command_arguments.hpp"
 #include "variant_extras.hpp"
@@ -70,7 +69,7 @@ class ChannelTestFamily final : public bridge::CommandFamily {
       call.reject(id.error());
       return true;
     }
-    auto channel = bridge::ChannelHub::process().open_argument_channel(call.webview_label, *id);
+    auto channel = call.open_channel(*id);
     if (!channel) {
       call.reject(channel.error());
       return true;

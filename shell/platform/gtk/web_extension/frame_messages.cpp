@@ -1,6 +1,6 @@
 // Web-process extension: gives every document a posting function bound to that document, tells
 // the UI process when documents come and go, and runs what the UI process hands to a document in
-// that document only.
+// that document only, as a task of the document's own event loop.
 //
 // The UI process's own script messages and script evaluation know neither frames nor documents:
 // a reply would run in whatever document the main frame holds when it arrives, and a function
@@ -11,6 +11,9 @@
 #include <sys/random.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -20,10 +23,29 @@ namespace {
 
 namespace protocol = orvik::platform;
 
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using ValueRef = std::unique_ptr<JSCValue, GObjectUnref>;
+using BytesRef = std::unique_ptr<GBytes, GBytesUnref>;
+
+// One delivery waiting for its task: a script, or a function script and the bytes to call it with.
+struct Delivery {
+  guint64 token = 0;
+  std::string script;
+  BytesRef bytes;
+};
+
 struct FrameRecord {
   WebKitFrame* frame = nullptr;  // not owned: the record goes when the frame goes
   guint64 page = 0;
   guint64 token = 0;
+  // Wakes the document's event loop for the waiting deliveries; made on the first delivery.
+  ValueRef wake;
+  std::deque<Delivery> waiting;
 };
 
 WebKitWebExtension* the_extension = nullptr;
@@ -71,22 +93,24 @@ void forget_frame(gpointer id_pointer, GObject*) {
   const auto id = static_cast<guint64>(reinterpret_cast<guintptr>(id_pointer));
   auto found = frames_by_id.find(id);
   if (found == frames_by_id.end()) return;
-  const FrameRecord record = found->second;
+  const guint64 page = found->second.page;
+  const guint64 token = found->second.token;
   frames_by_id.erase(found);
-  send_to_view(record.page, protocol::document_gone_message, g_variant_new("(tt)", id, record.token));
+  send_to_view(page, protocol::document_gone_message, g_variant_new("(tt)", id, token));
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   const guint64 id = webkit_frame_get_id(frame);
   const guint64 page_id = webkit_web_page_get_id(page);
   const guint64 token = draw_token();
-  auto [record, fresh] = frames_by_id.try_emplace(id, FrameRecord{frame, page_id, token});
+  auto [record, fresh] = frames_by_id.try_emplace(id);
   if (fresh) {
     g_object_weak_ref(G_OBJECT(frame), forget_frame, reinterpret_cast<gpointer>(static_cast<guintptr>(id)));
   } else {
     send_to_view(record->second.page, protocol::document_gone_message, g_variant_new("(tt)", id, record->second.token));
-    record->second = FrameRecord{frame, page_id, token};
   }
+  // A new document: what waited for the old one, and the old one's wake-up, go.
+  record->second = FrameRecord{frame, page_id, token, nullptr, {}};
   const char* uri = webkit_frame_get_uri(frame);
   send_to_view(page_id, protocol::document_created_message,
                g_variant_new("(tbts)", id, webkit_frame_is_main_frame(frame), token, uri ? uri : ""));
@@ -104,43 +128,88 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_object_unref(context);
 }
 
-// The frame of a delivery, when it still holds the document the delivery is meant for.
-WebKitFrame* current_frame(guint64 frame, guint64 token) {
-  auto found = frames_by_id.find(frame);
-  if (found == frames_by_id.end() || found->second.token != token) return nullptr;
-  return found->second.frame;
+// The world in which the extension keeps its own script objects: page scripts share the DOM with
+// it but none of its globals or prototypes, so they can neither see nor replace what is there.
+WebKitScriptWorld* delivery_world() {
+  static WebKitScriptWorld* world = webkit_script_world_new();
+  return world;
 }
 
-void run_script(WebKitFrame* frame, const char* script) {
-  JSCContext* context = webkit_frame_get_js_context(frame);
+void run_script(JSCContext* context, const char* script) {
   JSCValue* result = jsc_context_evaluate(context, script, -1);
   g_object_unref(result);
   jsc_context_clear_exception(context);
+}
+
+// Bytes travel as data: the function gets them as a Uint8Array, copied once into memory of the
+// script engine (which keeps array buffers in memory of its own), with no script text for the
+// engine to parse.
+void call_with_bytes(JSCContext* context, const char* function_script, const BytesRef& bytes) {
+  ValueRef function(jsc_context_evaluate(context, function_script, -1));
+  if (jsc_value_is_function(function.get())) {
+    gsize size = 0;
+    gconstpointer data = g_bytes_get_data(bytes.get(), &size);
+    ValueRef view(jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size));
+    gsize length = 0;
+    if (gpointer target = jsc_value_typed_array_get_data(view.get(), &length); target != nullptr && length == size) {
+      std::memcpy(target, data, size);
+      ValueRef result(jsc_value_function_call(function.get(), JSC_TYPE_VALUE, view.get(), G_TYPE_NONE));
+    }
+  }
+  jsc_context_clear_exception(context);
+}
+
+// Runs, as one task of the document's event loop, everything waiting for the frame's document.
+// Being a task matters: the promise reactions a delivery sets off run at the end of it, as they
+// would after any script the engine runs for an event.
+void run_waiting(gpointer frame_id) {
+  auto found = frames_by_id.find(static_cast<guint64>(reinterpret_cast<guintptr>(frame_id)));
+  if (found == frames_by_id.end()) return;
+  std::deque<Delivery> batch;
+  batch.swap(found->second.waiting);
+  JSCContext* context = webkit_frame_get_js_context(found->second.frame);
+  for (auto& delivery : batch) {
+    // Deliveries are dropped with their document; a later document of the frame has a new token.
+    if (delivery.token != found->second.token) continue;
+    if (delivery.bytes) {
+      call_with_bytes(context, delivery.script.c_str(), delivery.bytes);
+    } else {
+      run_script(context, delivery.script.c_str());
+    }
+  }
   g_object_unref(context);
 }
 
-void unref_bytes(gpointer bytes) { g_bytes_unref(static_cast<GBytes*>(bytes)); }
-
-// Bytes travel as data: the page gets them as a Uint8Array over the message's own buffer, with no
-// script text for the engine to parse.
-void call_with_bytes(WebKitFrame* frame, const char* function_script, GVariant* bytes_variant) {
-  JSCContext* context = webkit_frame_get_js_context(frame);
-  JSCValue* function = jsc_context_evaluate(context, function_script, -1);
-  if (jsc_value_is_function(function)) {
-    GBytes* bytes = g_variant_get_data_as_bytes(bytes_variant);
-    gsize size = 0;
-    gconstpointer data = g_bytes_get_data(bytes, &size);
-    JSCValue* buffer =
-        jsc_value_new_array_buffer(context, const_cast<gpointer>(data), size, unref_bytes, bytes);
-    JSCValue* view = jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
-    JSCValue* result = jsc_value_function_call(function, JSC_TYPE_VALUE, view, G_TYPE_NONE);
-    g_object_unref(result);
-    g_object_unref(view);
-    g_object_unref(buffer);
-  }
-  g_object_unref(function);
+// A function that posts to a message channel of the document whose port runs `run_waiting`.
+ValueRef make_wake(WebKitFrame* frame, guint64 frame_id) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, delivery_world());
+  ValueRef handler(jsc_value_new_function(context, nullptr, G_CALLBACK(run_waiting),
+                                          reinterpret_cast<gpointer>(static_cast<guintptr>(frame_id)), nullptr,
+                                          G_TYPE_NONE, 0));
+  ValueRef maker(jsc_context_evaluate(
+      context,
+      "(run) => { const channel = new MessageChannel(); channel.port1.onmessage = () => run();"
+      " return () => channel.port2.postMessage(0) }",
+      -1));
+  ValueRef wake(jsc_value_function_call(maker.get(), JSC_TYPE_VALUE, handler.get(), G_TYPE_NONE));
   jsc_context_clear_exception(context);
   g_object_unref(context);
+  if (!jsc_value_is_function(wake.get())) return nullptr;
+  return wake;
+}
+
+// Queues a delivery for the document `token` of `frame`; dropped when the frame holds another.
+void queue_delivery(guint64 frame, Delivery delivery) {
+  auto found = frames_by_id.find(frame);
+  if (found == frames_by_id.end() || found->second.token != delivery.token) return;
+  FrameRecord& record = found->second;
+  if (!record.wake) record.wake = make_wake(record.frame, frame);
+  if (!record.wake) return;
+  const bool wake_now = record.waiting.empty();
+  record.waiting.push_back(std::move(delivery));
+  if (wake_now) {
+    ValueRef result(jsc_value_function_call(record.wake.get(), G_TYPE_NONE));
+  }
 }
 
 gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
@@ -152,7 +221,7 @@ gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
     guint64 token = 0;
     const char* script = nullptr;
     g_variant_get(parameters, "(tt&s)", &frame, &token, &script);
-    if (WebKitFrame* target = current_frame(frame, token)) run_script(target, script);
+    queue_delivery(frame, Delivery{token, script, nullptr});
     return TRUE;
   }
   if (g_strcmp0(name, protocol::deliver_bytes_message) == 0) {
@@ -162,7 +231,7 @@ gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
     const char* function = nullptr;
     GVariant* bytes = nullptr;
     g_variant_get(parameters, "(tt&s@ay)", &frame, &token, &function, &bytes);
-    if (WebKitFrame* target = current_frame(frame, token)) call_with_bytes(target, function, bytes);
+    queue_delivery(frame, Delivery{token, function, BytesRef(g_variant_get_data_as_bytes(bytes))});
     g_variant_unref(bytes);
     return TRUE;
   }
