@@ -7,7 +7,9 @@
 //   { channel, messages: [{ json: <value> } | { jsonSize: <bytes> } | { bytes: <count> }, ...] }
 // "flood" sends `count` messages [thread, sequence] from `threads` threads at once, then drops
 // the channel and replies null: { channel, threads, count }.
+// "later" replies `value` after `ms` milliseconds, from another thread: { ms, value }.
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -62,6 +64,7 @@ class ChannelTestFamily final : public bridge::CommandFamily {
   std::string_view name() const override { return "channel_test"; }
 
   bool dispatch(bridge::FamilyCall& call) override {
+    if (call.command == "later") return later(call);
     if (call.command != "stream" && call.command != "flood") return false;
     const auto arguments = call.arguments();
     auto id = arguments.required("channel", bridge::decode_channel_ref);
@@ -114,6 +117,21 @@ class ChannelTestFamily final : public bridge::CommandFamily {
   }
 
  private:
+  bool later(bridge::FamilyCall& call) {
+    const auto arguments = call.arguments();
+    auto ms = arguments.required("ms", bridge::decode_u32);
+    auto value = arguments.required("value", bridge::decode_json);
+    if (!ms || !value) {
+      call.reject(!ms ? ms.error() : value.error());
+      return true;
+    }
+    spawn([call = std::move(call), ms = *ms, text = boost::json::serialize(*value)] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      call.reply(bridge::CallReply::ok_json(text));
+    });
+    return true;
+  }
+
   void spawn(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     workers_.emplace_back(std::move(work));
@@ -131,6 +149,7 @@ constexpr bridge::GrantRecord channel_test_grants[] = {
     {.command = "plugin:channel_test|stream", .remote = true, .url_pattern = test_server_pages, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:channel_test|flood", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:channel_test|flood", .remote = true, .url_pattern = test_server_pages, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:channel_test|later", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
 };
 
 }  // namespace

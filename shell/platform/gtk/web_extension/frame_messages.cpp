@@ -78,6 +78,13 @@ struct DocumentBinding {
 void post_from_document(const char* body, gpointer data) {
   const auto* binding = static_cast<const DocumentBinding*>(data);
   auto found = frames_by_id.find(binding->frame);
+  if (found == frames_by_id.end()) return;
+  // A document that runs no script of its own (a sandboxed frame, say) gets its script context
+  // only when asked for one: asking makes sure the frame's current document has its token, so a
+  // function kept from the document before it is recognised as such.
+  g_object_unref(webkit_frame_get_js_context(found->second.frame));
+  found = frames_by_id.find(binding->frame);
+  g_printerr("DEBUG post frame=%lu bound=%lu current=%lu uri=%s\n", (unsigned long)binding->frame, (unsigned long)binding->token, found == frames_by_id.end() ? 0ul : (unsigned long)found->second.token, found == frames_by_id.end() ? "" : webkit_frame_get_uri(found->second.frame));
   // The frame now holds another document (or none): whoever kept this function is not that
   // document, and its call goes nowhere.
   if (found == frames_by_id.end() || found->second.token != binding->token) return;
@@ -103,6 +110,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   const guint64 id = webkit_frame_get_id(frame);
   const guint64 page_id = webkit_web_page_get_id(page);
   const guint64 token = draw_token();
+  g_printerr("DEBUG cleared frame=%lu token=%lu uri=%s\n", (unsigned long)id, (unsigned long)token, webkit_frame_get_uri(frame));
   auto [record, fresh] = frames_by_id.try_emplace(id);
   if (fresh) {
     g_object_weak_ref(G_OBJECT(frame), forget_frame, reinterpret_cast<gpointer>(static_cast<guintptr>(id)));

@@ -1,0 +1,111 @@
+// Calls and answers belong to documents, in the real engine: a function kept from an earlier
+// document posts nothing, a reply never runs in the document that replaced its caller, and a
+// child frame's events and channels reach that frame only.
+
+#include "engine_fixture.hpp"
+
+namespace orvik::engine_test {
+namespace {
+
+constexpr const char* unknown_callback = "Couldn't find callback id";
+
+std::string with_port(std::string text) {
+  const std::string port = std::to_string(ORVIK_ENGINE_TEST_PORT);
+  for (auto at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at)) text.replace(at, 4, port);
+  return text;
+}
+
+// The live site turned hostile: it keeps the posting function of a frame while the frame is still
+// its own about:blank, reads the invoke key from one ordinary call, sandboxes the frame and sends
+// it to a local page, then posts hand-made calls through the kept function. A local witness frame
+// listens to the event the attack emits, and emits a control event of its own once the attack is
+// done: it must see only the control.
+constexpr const char* attacking_page = R"html(<!DOCTYPE html>
+<title>attack</title>
+<body>
+<script>
+  const internals = window.__ORVIK_INTERNALS__
+  const replies = []
+  const replyId = internals.transformCallback((value) => replies.push(value))
+  const handlerId = internals.transformCallback((event) => replies.push(event))
+  const witness = document.createElement('iframe')
+  const witnessReady = new Promise((resolve) => window.addEventListener('message', (event) => {
+    if (event.data === 'witness-ready') resolve()
+  }))
+  witness.src = 'orvik://localhost/event-witness.html'
+  document.body.appendChild(witness)
+
+  ;(async () => {
+    const frame = document.createElement('iframe')
+    document.body.appendChild(frame)
+    const kept = frame.contentWindow.__ORVIK_FRAME_POST__
+    let key = null
+    const set = Headers.prototype.set
+    Headers.prototype.set = function (name, value) {
+      if (name === 'Orvik-Invoke-Key') key = value
+      return set.call(this, name, value)
+    }
+    await internals.invoke('plugin:window|title').catch(() => {})
+    Headers.prototype.set = set
+    frame.setAttribute('sandbox', '')
+    await new Promise((resolve) => { frame.onload = resolve; frame.src = 'orvik://localhost/frame-local.html' })
+    await witnessReady
+    const send = (cmd, payload) => kept(JSON.stringify({
+      cmd, callback: replyId, error: replyId, payload,
+      options: { customProtocolIpcBlocked: true }, __ORVIK_INVOKE_KEY__: key,
+    }))
+    send('plugin:event|listen', { event: 'attack', target: { kind: 'Any' }, handler: handlerId })
+    send('plugin:event|emit', { event: 'attack', payload: 42 })
+    console.log('ATTACKER ' + JSON.stringify({ keyRead: key !== null && key.length === 20, kept: typeof kept }))
+    witness.contentWindow.postMessage('check', '*')
+  })()
+</script>
+</body>
+)html";
+
+TEST_F(EngineTest, AFunctionKeptFromAnEarlierDocumentPostsNothing) {
+  server_->serve(live_target(), {.body = with_port(attacking_page)});
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE);
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client.error_output();
+
+  // The attacker had everything it needed...
+  ASSERT_TRUE(client.wait_for_output(R"(ATTACKER {"keyRead":true,"kept":"function"})", 30s)) << client.error_output();
+  // ...and yet its emit never ran: the witness saw only its own control event, which it sent
+  // after the attack's calls would have reached the native side.
+  ASSERT_TRUE(client.wait_for_output("WITNESS", 30s)) << client.error_output();
+  EXPECT_TRUE(client.wait_for_output(R"(WITNESS ["control"])", 1s)) << client.error_output();
+  EXPECT_EQ(client.output().find("invoke key mismatch"), std::string::npos);
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+TEST_F(EngineTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
+  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/reply-origin.html'</script>"});
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client.error_output();
+
+  ASSERT_TRUE(client.wait_for_output("ORIGIN-ASKED", 30s)) << client.error_output();
+  // The successor's own reply comes after the predecessor's would have: by then the predecessor's
+  // has been dropped, and the successor looked up nothing but its own callback.
+  ASSERT_TRUE(client.wait_for_output("SUCCESSOR", 30s)) << client.output();
+  EXPECT_TRUE(client.wait_for_output(R"(SUCCESSOR {"value":"own","lookups":1})", 1s)) << client.output();
+  EXPECT_EQ(client.output().find(unknown_callback), std::string::npos) << client.output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+TEST_F(EngineTest, AChildFramesEventsAndChannelsReachThatFrameOnly) {
+  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/frames-parent.html'</script>"});
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client.error_output();
+
+  ASSERT_TRUE(client.wait_for_output("CHILD", 30s)) << client.output();
+  EXPECT_TRUE(client.wait_for_output(R"(frames-child.html:)", 1s)) << client.output();
+  EXPECT_TRUE(client.wait_for_output(R"(CHILD {"event":7,"channel":["a","b"]})", 1s)) << client.output();
+  EXPECT_EQ(client.output().find(unknown_callback), std::string::npos) << client.output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+}  // namespace
+}  // namespace orvik::engine_test
