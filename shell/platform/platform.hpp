@@ -64,6 +64,9 @@ struct WebviewOptions {
   std::vector<std::pair<std::string, SchemeHandler>> schemes;
   std::vector<InitializationScript> initialization_scripts;
   MessageHandler on_message;
+  // The local page shown while the site of a main-frame load cannot be reached (absolute
+  // address); without it the engine shows its own error text.
+  std::optional<std::string> offline_page;
 };
 
 enum class WindowEvent { close_requested, destroyed };
