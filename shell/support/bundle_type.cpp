@@ -39,4 +39,17 @@ std::optional<std::string> marker_of_bundle_type(std::string_view bundle_type) {
 
 std::string unpackaged_bundle_marker() { return std::string(marker_prefix) + "UNK"; }
 
+Status write_bundle_marker(std::string& executable, std::string_view bundle_type) {
+  const auto marker = marker_of_bundle_type(bundle_type);
+  if (!marker) return Failure{"no marker for bundle type " + std::string(bundle_type)};
+  const std::string placeholder = unpackaged_bundle_marker();
+  const auto at = executable.find(placeholder);
+  if (at == std::string::npos) return Failure{"the executable carries no unpackaged bundle marker"};
+  if (executable.find(placeholder, at + 1) != std::string::npos) {
+    return Failure{"the executable carries the bundle marker more than once"};
+  }
+  executable.replace(at, marker->size(), *marker);
+  return {};
+}
+
 }  // namespace orvik

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/result.hpp"
+
 namespace orvik {
 
 inline constexpr std::size_t bundle_marker_size = 27;
@@ -21,5 +23,10 @@ std::optional<std::string> marker_of_bundle_type(std::string_view bundle_type);
 
 // The text an unpackaged build carries; the packaging step looks for exactly this.
 std::string unpackaged_bundle_marker();
+
+// Writes the marker of `bundle_type` over the placeholder in an executable's bytes, in place.
+// Fails, changing nothing, when the type has no marker or the placeholder is not there exactly
+// once (a second copy would leave the reader's answer to chance).
+Status write_bundle_marker(std::string& executable, std::string_view bundle_type);
 
 }  // namespace orvik

@@ -43,6 +43,35 @@ TEST(BundleType, MarkersWrittenForATypeReadBackAsThatType) {
   EXPECT_EQ(unpackaged_bundle_marker().size(), bundle_marker_size);
 }
 
+TEST(BundleType, WritingReplacesTheOnePlaceholderOrChangesNothing) {
+  const std::string placeholder = unpackaged_bundle_marker();
+  std::string executable = "\x7F" "ELF...." + placeholder + std::string(1, '\0') + "__ORVIK_BUNDLE_TYPE_VAR_";
+  const std::string original = executable;
+  ASSERT_TRUE(write_bundle_marker(executable, "deb"));
+  EXPECT_EQ(executable.size(), original.size());
+  EXPECT_EQ(executable.substr(8, bundle_marker_size), "__ORVIK_BUNDLE_TYPE_VAR_DEB");
+  EXPECT_EQ(executable.substr(8 + bundle_marker_size), original.substr(8 + bundle_marker_size));
+
+  // Already written, written twice, or an unknown type: refused, and nothing changes.
+  const struct {
+    std::string bytes;
+    const char* type;
+    const char* error;
+  } refused[] = {
+      {executable, "deb", "the executable carries no unpackaged bundle marker"},
+      {placeholder + "...." + placeholder, "deb", "the executable carries the bundle marker more than once"},
+      {original, "snap", "no marker for bundle type snap"},
+  };
+  for (const auto& test_case : refused) {
+    SCOPED_TRACE(test_case.error);
+    std::string bytes = test_case.bytes;
+    const auto written = write_bundle_marker(bytes, test_case.type);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), test_case.error);
+    EXPECT_EQ(bytes, test_case.bytes);
+  }
+}
+
 TEST(BundleType, AnUnpackagedBuildCarriesThePlaceholderAndAnswersNothing) {
   EXPECT_EQ(running_bundle_marker(), unpackaged_bundle_marker());
   EXPECT_EQ(running_bundle_type(), std::nullopt);
