@@ -37,5 +37,7 @@ function(orvik_add_client name)
     # Beside the web-process extension, which the backend finds relative to the executable.
     set_target_properties(${CLIENT_EXECUTABLE} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVIK_CLIENT_BIN_DIR}")
     add_dependencies(${CLIENT_EXECUTABLE} orvik_web_extension)
+    # The bundle-type marker region, linked even before anything reads it: packaging writes it.
+    target_link_options(${CLIENT_EXECUTABLE} PRIVATE "LINKER:--undefined=orvik_bundle_marker")
   endif()
 endfunction()

@@ -106,6 +106,7 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.on_document_gone = [this](platform::WebviewId webview, platform::DocumentId document) {
     host_.close_document({webview, document});
   };
+  options.offline_page = offline_page_address(entry, platform_.flavour(), context_.assets);
 
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();

@@ -1,5 +1,6 @@
 #include "app/webview_setup.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 namespace orvik::app {
@@ -20,6 +21,16 @@ std::string start_address(const config::WindowEntry& entry, const platform::Flav
   std::string_view path = entry.url.text;
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   return flavour.custom_scheme_base("orvik", entry.use_https_scheme) + std::string(path);
+}
+
+std::optional<std::string> offline_page_address(const config::WindowEntry& entry, const platform::Flavour& flavour,
+                                                const content::AssetSource& assets) {
+  constexpr std::string_view key = "/offline.html";
+  const auto entries = assets.entries();
+  if (std::ranges::none_of(entries, [&](const content::AssetEntry& asset) { return asset.key == key; })) {
+    return std::nullopt;
+  }
+  return flavour.custom_scheme_base("orvik", entry.use_https_scheme) + std::string(key.substr(1));
 }
 
 }  // namespace orvik::app

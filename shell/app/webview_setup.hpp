@@ -2,9 +2,11 @@
 // What a web view needs settled before it exists: its data folder and its first address.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "config/window_entry.hpp"
+#include "content/asset_source.hpp"
 #include "platform/flavour.hpp"
 #include "support/result.hpp"
 
@@ -19,5 +21,11 @@ Result<std::filesystem::path> settle_data_directory(const config::WindowEntry& e
 // The address of the first navigation: external and custom-scheme addresses unchanged, a local
 // page resolved against the app scheme in the flavour's address form.
 std::string start_address(const config::WindowEntry& entry, const platform::Flavour& flavour);
+
+// The local page shown while a site cannot be reached, in the flavour's address form; nothing
+// when the front end has no "/offline.html" (the app scheme would answer with the root page, and
+// a loading page that forwards to the unreachable site would go round in circles).
+std::optional<std::string> offline_page_address(const config::WindowEntry& entry, const platform::Flavour& flavour,
+                                                const content::AssetSource& assets);
 
 }  // namespace orvik::app

@@ -79,6 +79,9 @@ struct WebviewOptions {
   std::vector<InitializationScript> initialization_scripts;
   MessageHandler on_message;
   DocumentGoneHandler on_document_gone;
+  // The local page shown while the site of a main-frame load cannot be reached (absolute
+  // address); without it the engine shows its own error text.
+  std::optional<std::string> offline_page;
 };
 
 enum class WindowEvent { close_requested, destroyed };

@@ -80,19 +80,18 @@ void TestServer::answer(int connection) {
   const auto first_space = line.find(' ');
   const auto second_space = line.find(' ', first_space + 1);
   const std::string target = first_space == std::string::npos ? "" : line.substr(first_space + 1, second_space - first_space - 1);
-  Page page{"text/plain", "not found", std::chrono::milliseconds(0)};
-  bool found = false;
+  Page page{404, "text/plain", "not found", std::chrono::milliseconds(0)};
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(line);
     if (auto it = pages_.find(target); it != pages_.end()) {
       page = it->second;
-      found = true;
     }
   }
   changed_.notify_all();
   if (page.delay.count() > 0) std::this_thread::sleep_for(page.delay);
-  std::string response = std::string("HTTP/1.1 ") + (found ? "200 OK" : "404 Not Found") +
+  const char* status_line = page.status == 200 ? "200 OK" : page.status == 503 ? "503 Service Unavailable" : "404 Not Found";
+  std::string response = std::string("HTTP/1.1 ") + status_line +
                          "\r\nContent-Type: " + page.content_type +
                          "\r\nContent-Length: " + std::to_string(page.body.size()) +
                          "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page.body;

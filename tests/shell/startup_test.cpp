@@ -86,6 +86,8 @@ TEST_F(StartupTest, OpensWindowMainOnTheLiveAddressAndExitsWithZeroWhenItCloses)
     const auto* view = platform.webview(main->webviews.front());
     EXPECT_EQ(view->options.label, "main");
     EXPECT_EQ(view->options.start_url, main->entry.url.text);
+    // While the platform cannot be reached, the window shows the front end's offline page.
+    EXPECT_EQ(view->options.offline_page, "orvik://localhost/offline.html");
     EXPECT_EQ(view->options.data_directory, data_home_ / "tz.co.korvantarivo.desktop");
     EXPECT_TRUE(std::filesystem::is_directory(view->options.data_directory));
     checked = true;

@@ -15,6 +15,8 @@
 
 #include "platform/frame_message_protocol.hpp"
 #include "platform/gtk/gtk_application_icon.hpp"
+#include "platform/gtk/gtk_offline_recovery.hpp"
+#include "platform/gtk/gtk_program_identity.hpp"
 #include "platform/gtk/gtk_scheme_responder.hpp"
 #include "platform/process.hpp"
 #include "platform/toolkit_number.hpp"
@@ -102,6 +104,7 @@ GtkPlatform::~GtkPlatform() {
 
 Status GtkPlatform::do_create_event_loop() {
   if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open the display"};
+  gtk::keep_program_class();
   return {};
 }
 
@@ -268,6 +271,7 @@ Result<WebviewId> GtkPlatform::do_create_webview(WindowId window, WebviewOptions
   const WebviewId id{next_id_++};
   set_id(view, webview_id_key, id);
   g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
+  if (options.offline_page) gtk::attach_offline_recovery(view, *options.offline_page);
   const std::string start_url = options.start_url;
   webviews_.emplace(id, GtkWebview{id, window, view, std::move(options), std::nullopt});
   host->second.webviews.push_back(id);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "app/webview_setup.hpp"
 
@@ -78,6 +79,20 @@ TEST(WebviewSetup, DataFolderIsCreatedWithItsParentsOrFailsWithTheSystemText) {
   ASSERT_FALSE(blocked);
   EXPECT_NE(blocked.error().find("Not a directory"), std::string::npos) << blocked.error();
   std::filesystem::remove_all(home);
+}
+
+TEST(WebviewSetup, OfflinePageOnlyWhenTheFrontEndHasOne) {
+  const std::vector<content::AssetEntry> with_page = {{"/index.html", {}}, {"/offline.html", {}}};
+  const std::vector<content::AssetEntry> without_page = {{"/index.html", {}}, {"/offline.htm", {}}};
+  config::WindowEntry entry;
+  EXPECT_EQ(offline_page_address(entry, platform::unix_flavour(), content::AssetSource({with_page, {}, {}})),
+            "orvik://localhost/offline.html");
+  entry.use_https_scheme = true;
+  EXPECT_EQ(offline_page_address(entry, platform::windows_flavour(), content::AssetSource({with_page, {}, {}})),
+            "https://orvik.localhost/offline.html");
+  // Without the page the app scheme would answer with the root page: no offline page at all.
+  EXPECT_EQ(offline_page_address(entry, platform::unix_flavour(), content::AssetSource({without_page, {}, {}})),
+            std::nullopt);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/frame_message_protocol.hpp"
@@ -43,6 +44,7 @@ struct FrameRecord {
   WebKitFrame* frame = nullptr;  // not owned: the record goes when the frame goes
   guint64 page = 0;
   guint64 token = 0;
+  std::string origin;  // of the document's address when the token was drawn
   // Wakes the document's event loop for the waiting deliveries; made on the first delivery.
   ValueRef wake;
   std::deque<Delivery> waiting;
@@ -51,14 +53,6 @@ struct FrameRecord {
 WebKitWebExtension* the_extension = nullptr;
 // The live frames of this web process by id, with the token of the document each holds.
 std::unordered_map<guint64, FrameRecord> frames_by_id;
-
-guint64 draw_token() {
-  guint64 token = 0;
-  while (token == 0) {
-    if (getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token)) token = g_random_int();
-  }
-  return token;
-}
 
 void send_to_view(guint64 page_id, const char* name, GVariant* parameters) {
   WebKitWebPage* page = webkit_web_extension_get_page(the_extension, page_id);
@@ -69,6 +63,42 @@ void send_to_view(guint64 page_id, const char* name, GVariant* parameters) {
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(name, parameters), nullptr, nullptr, nullptr);
 }
 
+// The scheme, host and port of an address ("orvik://localhost"); an address without an authority
+// ("about:blank") stands for itself.
+std::string origin_of(std::string_view address) {
+  address = address.substr(0, address.find_first_of("?#"));
+  const auto separator = address.find("://");
+  if (separator == std::string_view::npos) return std::string(address);
+  return std::string(address.substr(0, address.find('/', separator + 3)));
+}
+
+// The record of `frame` when it still holds the document `token` was drawn for. A document that
+// runs no script of its own (a sandboxed frame) gets no script context and so no token of its
+// own: its frame keeps the token of the document before it, and only its address tells them
+// apart. A document's origin never changes, so an address of another origin is another document;
+// the first time that shows, the document with the token is reported gone.
+FrameRecord* current_record(guint64 frame, guint64 token) {
+  auto found = frames_by_id.find(frame);
+  if (found == frames_by_id.end() || found->second.token != token || token == 0) return nullptr;
+  const char* uri = webkit_frame_get_uri(found->second.frame);
+  if (origin_of(uri ? uri : "") != found->second.origin) {
+    send_to_view(found->second.page, protocol::document_gone_message, g_variant_new("(tt)", frame, token));
+    found->second.token = 0;
+    found->second.wake.reset();
+    found->second.waiting.clear();
+    return nullptr;
+  }
+  return &found->second;
+}
+
+guint64 draw_token() {
+  guint64 token = 0;
+  while (token == 0) {
+    if (getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token)) token = g_random_int();
+  }
+  return token;
+}
+
 // What one posting function is bound to: a document, never a frame.
 struct DocumentBinding {
   guint64 frame;
@@ -77,21 +107,14 @@ struct DocumentBinding {
 
 void post_from_document(const char* body, gpointer data) {
   const auto* binding = static_cast<const DocumentBinding*>(data);
-  auto found = frames_by_id.find(binding->frame);
-  if (found == frames_by_id.end()) return;
-  // A document that runs no script of its own (a sandboxed frame, say) gets its script context
-  // only when asked for one: asking makes sure the frame's current document has its token, so a
-  // function kept from the document before it is recognised as such.
-  g_object_unref(webkit_frame_get_js_context(found->second.frame));
-  found = frames_by_id.find(binding->frame);
-  g_printerr("DEBUG post frame=%lu bound=%lu current=%lu uri=%s\n", (unsigned long)binding->frame, (unsigned long)binding->token, found == frames_by_id.end() ? 0ul : (unsigned long)found->second.token, found == frames_by_id.end() ? "" : webkit_frame_get_uri(found->second.frame));
   // The frame now holds another document (or none): whoever kept this function is not that
   // document, and its call goes nowhere.
-  if (found == frames_by_id.end() || found->second.token != binding->token) return;
-  const char* uri = webkit_frame_get_uri(found->second.frame);
-  send_to_view(found->second.page, protocol::message_from_document,
+  const FrameRecord* record = current_record(binding->frame, binding->token);
+  if (record == nullptr) return;
+  const char* uri = webkit_frame_get_uri(record->frame);
+  send_to_view(record->page, protocol::message_from_document,
                g_variant_new("(ssbtt)", body ? body : "", uri ? uri : "",
-                             webkit_frame_is_main_frame(found->second.frame), binding->frame, binding->token));
+                             webkit_frame_is_main_frame(record->frame), binding->frame, binding->token));
 }
 
 void release_binding(gpointer data) { delete static_cast<DocumentBinding*>(data); }
@@ -103,23 +126,22 @@ void forget_frame(gpointer id_pointer, GObject*) {
   const guint64 page = found->second.page;
   const guint64 token = found->second.token;
   frames_by_id.erase(found);
-  send_to_view(page, protocol::document_gone_message, g_variant_new("(tt)", id, token));
+  if (token != 0) send_to_view(page, protocol::document_gone_message, g_variant_new("(tt)", id, token));
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   const guint64 id = webkit_frame_get_id(frame);
   const guint64 page_id = webkit_web_page_get_id(page);
   const guint64 token = draw_token();
-  g_printerr("DEBUG cleared frame=%lu token=%lu uri=%s\n", (unsigned long)id, (unsigned long)token, webkit_frame_get_uri(frame));
   auto [record, fresh] = frames_by_id.try_emplace(id);
   if (fresh) {
     g_object_weak_ref(G_OBJECT(frame), forget_frame, reinterpret_cast<gpointer>(static_cast<guintptr>(id)));
-  } else {
+  } else if (record->second.token != 0) {
     send_to_view(record->second.page, protocol::document_gone_message, g_variant_new("(tt)", id, record->second.token));
   }
   // A new document: what waited for the old one, and the old one's wake-up, go.
-  record->second = FrameRecord{frame, page_id, token, nullptr, {}};
   const char* uri = webkit_frame_get_uri(frame);
+  record->second = FrameRecord{frame, page_id, token, origin_of(uri ? uri : ""), nullptr, {}};
   send_to_view(page_id, protocol::document_created_message,
                g_variant_new("(tbts)", id, webkit_frame_is_main_frame(frame), token, uri ? uri : ""));
 
@@ -171,14 +193,15 @@ void call_with_bytes(JSCContext* context, const char* function_script, const Byt
 // Being a task matters: the promise reactions a delivery sets off run at the end of it, as they
 // would after any script the engine runs for an event.
 void run_waiting(gpointer frame_id) {
-  auto found = frames_by_id.find(static_cast<guint64>(reinterpret_cast<guintptr>(frame_id)));
+  const auto frame = static_cast<guint64>(reinterpret_cast<guintptr>(frame_id));
+  auto found = frames_by_id.find(frame);
   if (found == frames_by_id.end()) return;
   std::deque<Delivery> batch;
   batch.swap(found->second.waiting);
   JSCContext* context = webkit_frame_get_js_context(found->second.frame);
   for (auto& delivery : batch) {
-    // Deliveries are dropped with their document; a later document of the frame has a new token.
-    if (delivery.token != found->second.token) continue;
+    // Deliveries are dropped with their document, also one that left while they waited.
+    if (current_record(frame, delivery.token) == nullptr) continue;
     if (delivery.bytes) {
       call_with_bytes(context, delivery.script.c_str(), delivery.bytes);
     } else {
@@ -208,9 +231,9 @@ ValueRef make_wake(WebKitFrame* frame, guint64 frame_id) {
 
 // Queues a delivery for the document `token` of `frame`; dropped when the frame holds another.
 void queue_delivery(guint64 frame, Delivery delivery) {
-  auto found = frames_by_id.find(frame);
-  if (found == frames_by_id.end() || found->second.token != delivery.token) return;
-  FrameRecord& record = found->second;
+  FrameRecord* current = current_record(frame, delivery.token);
+  if (current == nullptr) return;
+  FrameRecord& record = *current;
   if (!record.wake) record.wake = make_wake(record.frame, frame);
   if (!record.wake) return;
   const bool wake_now = record.waiting.empty();
