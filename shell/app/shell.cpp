@@ -104,6 +104,7 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.schemes.emplace_back(local_content_scheme, local_content_handler(*this, entry));
   options.schemes.emplace_back(std::string(bridge::ipc_scheme_name), bridge_scheme_handler(*this, entry.label));
   options.on_message = posted_message_handler(*this);
+  options.popup_site_url = context_.live_url;
 
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();

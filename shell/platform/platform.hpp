@@ -54,6 +54,11 @@ struct PostedMessage {
 };
 using MessageHandler = std::function<void(WebviewId, PostedMessage)>;
 
+// A page opened a window of the live platform's origin (window.open, target=_blank): the new
+// web view, in a window of its own, is related to its opener and shares its schemes, scripts and
+// message handler.
+using RelatedWebviewHandler = std::function<void(WebviewId opener, WebviewId opened)>;
+
 struct WebviewOptions {
   std::string label;
   std::string start_url;  // absolute address of the first navigation
@@ -64,6 +69,10 @@ struct WebviewOptions {
   std::vector<std::pair<std::string, SchemeHandler>> schemes;
   std::vector<InitializationScript> initialization_scripts;
   MessageHandler on_message;
+  // The live platform's address: windows its pages open to this origin open in the client,
+  // every other web address in the user's default browser. Empty: none opens in the client.
+  std::string popup_site_url;
+  RelatedWebviewHandler on_related_webview;  // optional
 };
 
 enum class WindowEvent { close_requested, destroyed };

@@ -14,6 +14,7 @@
 
 #include "platform/frame_message_protocol.hpp"
 #include "platform/gtk/gtk_application_icon.hpp"
+#include "platform/gtk/gtk_browser_behaviour.hpp"
 #include "platform/gtk/gtk_scheme_responder.hpp"
 #include "platform/process.hpp"
 
@@ -57,6 +58,8 @@ class GtkPlatform final : public Platform {
   WebKitWebContext* context_for(const std::filesystem::path& data_directory);
   void register_scheme(WebKitWebContext* context, const std::string& name);
   GtkWebview* webview_of(WebKitWebView* view);
+  void attach_browser_behaviour(WebKitWebView* view, WebviewId id, const WebviewOptions& options);
+  WebKitWebView* create_related_webview(WebviewId opener);
   void drain_ui_queue();
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
@@ -71,6 +74,7 @@ class GtkPlatform final : public Platform {
   // Web views that share a data folder share one engine context.
   std::map<std::filesystem::path, WebKitWebContext*> contexts_;
   std::map<WebKitWebContext*, std::vector<std::string>> context_schemes_;
+  gtk::BrowserBehaviour browser_;
 
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> queue_;
@@ -195,6 +199,7 @@ WebKitWebContext* GtkPlatform::context_for(const std::filesystem::path& data_dir
     webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
   }
   contexts_.emplace(data_directory, context);
+  browser_.attach_context(context, data_directory);
   return context;
 }
 
@@ -238,6 +243,7 @@ Result<WebviewId> GtkPlatform::do_create_webview(WindowId window, WebviewOptions
   const WebviewId id = next_id_++;
   g_object_set_data(G_OBJECT(view), "orvik-webview-id", reinterpret_cast<gpointer>(id));
   g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
+  attach_browser_behaviour(view, id, options);
   const std::string start_url = options.start_url;
   webviews_.emplace(id, GtkWebview{id, window, view, std::move(options)});
   host->second.webviews.push_back(id);
@@ -295,6 +301,35 @@ GtkWebview* GtkPlatform::webview_of(WebKitWebView* view) {
   const auto id = reinterpret_cast<WebviewId>(g_object_get_data(G_OBJECT(view), "orvik-webview-id"));
   auto found = webviews_.find(id);
   return found == webviews_.end() ? nullptr : &found->second;
+}
+
+void GtkPlatform::attach_browser_behaviour(WebKitWebView* view, WebviewId id, const WebviewOptions& options) {
+  browser_.attach_webview(view, options.data_directory, options.popup_site_url,
+                          [this, id](WebKitWebView*) { return create_related_webview(id); });
+}
+
+// A window opened by a page: a web view related to its opener (same web process, scripts and
+// settings) that answers schemes and messages as the opener does; it lives outside the window
+// table, in a window of its own that the browser behaviour makes.
+WebKitWebView* GtkPlatform::create_related_webview(WebviewId opener_id) {
+  auto opener = webviews_.find(opener_id);
+  if (opener == webviews_.end()) return nullptr;
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener->second.view));
+  webkit_web_view_set_settings(view, webkit_web_view_get_settings(opener->second.view));
+  WebviewOptions options = opener->second.options;
+  options.start_url.clear();
+  const WebviewId id = next_id_++;
+  g_object_set_data(G_OBJECT(view), "orvik-webview-id", reinterpret_cast<gpointer>(id));
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                     auto* self = static_cast<GtkPlatform*>(data);
+                     self->webviews_.erase(reinterpret_cast<WebviewId>(g_object_get_data(G_OBJECT(widget), "orvik-webview-id")));
+                   }), this);
+  attach_browser_behaviour(view, id, options);
+  auto on_related = options.on_related_webview;
+  webviews_.emplace(id, GtkWebview{id, opener->second.window, view, std::move(options)});
+  if (on_related) on_related(opener_id, id);
+  return view;
 }
 
 gboolean GtkPlatform::on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {
