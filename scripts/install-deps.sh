@@ -7,6 +7,7 @@ packages=(
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libbrotli-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
+  libxtst-dev hunspell-en-us
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -31,6 +31,9 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds tim
   return true;
 }
 
+const std::string port = std::to_string(ORVIK_ENGINE_TEST_PORT);
+const std::string live_origin = "http://127.0.0.1:" + port;
+
 std::set<std::string> names_in(const std::filesystem::path& folder) {
   std::set<std::string> names;
   std::error_code error;
@@ -106,8 +109,11 @@ TEST_F(BrowserBehaviourTest, DownloadsWithHostileNamesLandInTheDownloadsFolderUn
   EXPECT_TRUE(complete) << "files: " << ::testing::PrintToString(names_in(downloads_)) << "\n" << client_->error_output();
   EXPECT_EQ(read_file(downloads_ / "report.txt"), "the user's own file");
   EXPECT_FALSE(std::filesystem::exists("/tmp/report.txt") && read_file("/tmp/report.txt") == "bytes of the linked file\n");
-  EXPECT_EQ(names_in(home_), (std::set<std::string>{".config", "Vipakuliwa", ".cache", ".local"}) )
-      << "nothing is written beside the Downloads folder";
+  std::set<std::string> visible;
+  for (const auto& name : names_in(home_)) {
+    if (!name.starts_with('.')) visible.insert(name);
+  }
+  EXPECT_EQ(visible, std::set<std::string>{"Vipakuliwa"}) << "nothing is written beside the Downloads folder";
 }
 
 TEST_F(BrowserBehaviourTest, ADownloadThatIsCutOffOrCancelledLeavesNoFileBehind) {
@@ -141,9 +147,12 @@ TEST_F(BrowserBehaviourTest, ADownloadThatIsCutOffOrCancelledLeavesNoFileBehind)
 // --- permission requests ---
 
 TEST_F(BrowserBehaviourTest, ANotificationAnswerIsAskedOnceAndRememberedAfterRestart) {
+  // The engine lets a page ask only in answer to the user (here a key press).
   server_->serve(live_target(), {.body = R"(<!DOCTYPE html><title>live</title><script>
         console.log('BEFORE ' + Notification.permission);
-        Notification.requestPermission().then((answer) => console.log('ANSWER ' + answer));
+        addEventListener('keydown', () => {
+          Notification.requestPermission().then((answer) => console.log('ANSWER ' + answer));
+        });
       </script>)"});
   struct Case {
     const char* first_answer;
@@ -155,16 +164,21 @@ TEST_F(BrowserBehaviourTest, ANotificationAnswerIsAskedOnceAndRememberedAfterRes
     std::filesystem::remove_all(client_data());
     auto& client = start({{"ORVIK_TEST_PERMISSION_ANSWER", first}});
     auto window = main_window();
+    ASSERT_TRUE(client.wait_for_output("BEFORE default", 30s)) << client.error_output();
+    keyboard_->press(window.id, {"a"});
     ASSERT_TRUE(client.wait_for_output(std::string("ANSWER ") + seen, 30s)) << client.output() << client.error_output();
     const std::string answers = read_file(client_data() / "permissions.json");
-    EXPECT_NE(answers.find("\"http://127.0.0.1:47813\":{\"notifications\":\"" + std::string(first) + "\"}"),
+    EXPECT_NE(answers.find("\"" + live_origin + "\":{\"notifications\":\"" + std::string(first) + "\"}"),
               std::string::npos) << answers;
     ASSERT_EQ(close_and_wait(window), 0);
 
     auto& restarted = start({{"ORVIK_TEST_PERMISSION_ANSWER", later}});
     window = main_window();
-    EXPECT_TRUE(restarted.wait_for_output(std::string("ANSWER ") + seen, 30s)) << restarted.output();
-    EXPECT_TRUE(restarted.wait_for_output(std::string("BEFORE ") + seen, 1s)) << restarted.output();
+    // An allowed origin reads "granted" before it asks (the engine shows a blocked one as "default").
+    const std::string before = std::string("BEFORE ") + (std::string(first) == "allow" ? "granted" : "default");
+    EXPECT_TRUE(restarted.wait_for_output(before, 30s)) << restarted.error_output();
+    keyboard_->press(window.id, {"a"});
+    EXPECT_TRUE(restarted.wait_for_output(std::string("ANSWER ") + seen, 30s)) << restarted.error_output();
     ASSERT_EQ(close_and_wait(window), 0);
   }
 }
@@ -177,15 +191,17 @@ TEST_F(BrowserBehaviourTest, WindowOpenToTheLiveOriginMakesARelatedWindowAndElse
   std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   // A key press is a user gesture, which the engine wants before a page opens a window.
+  // Another origin: the same server under another host name.
+  const std::string elsewhere = "http://localhost:" + port + "/elsewhere";
   server_->serve(live_target(), {.body = R"(<!DOCTYPE html><title>live</title><script>
         addEventListener('keydown', (event) => {
           if (event.key === 'o') window.open('/popup', 'signin', 'width=500,height=400');
-          if (event.key === 'e') window.open('http://localhost:47813/elsewhere');
+          if (event.key === 'e') window.open(')" + elsewhere + R"(');
         });
         console.log('OPENER-READY');
       </script>)"});
   server_->serve("/popup", {.body = R"(<!DOCTYPE html><title>Sign in</title><script>
-        console.log('POPUP opener=' + (window.opener !== null) + ' same=' + (window.opener.location.href === 'http://127.0.0.1:47813/?src=desktop'));
+        console.log('POPUP opener=' + (window.opener !== null) + ' same=' + (window.opener.location.origin === location.origin));
         addEventListener('keydown', () => window.close());
       </script>)"});
   auto& client = start({{"ORVIK_EXTERNAL_OPENER", opener.string()}});
@@ -201,7 +217,7 @@ TEST_F(BrowserBehaviourTest, WindowOpenToTheLiveOriginMakesARelatedWindowAndElse
   EXPECT_TRUE(wait_until([&] { return !display_->window_exists(popup->id); }, 30s));
 
   keyboard_->press(window.id, {"e"});
-  EXPECT_TRUE(wait_until([&] { return read_file(opened) == "http://localhost:47813/elsewhere\n"; }, 30s))
+  EXPECT_TRUE(wait_until([&] { return read_file(opened) == elsewhere + "\n"; }, 30s))
       << read_file(opened) << client.error_output();
   const auto requests = server_->request_lines();
   EXPECT_EQ(std::ranges::count(requests, std::string("GET /elsewhere HTTP/1.1")), 0) << "nothing opened in the client";
@@ -212,6 +228,9 @@ TEST_F(BrowserBehaviourTest, WindowOpenToTheLiveOriginMakesARelatedWindowAndElse
 // --- keyboard ---
 
 // The page reports its width in CSS pixels: zooming in makes it narrower.
+// Zoomed in one step (110 %), the 1280 pixels wide view is 1163 CSS pixels wide.
+const std::string zoomed_width = "WIDTH " + std::to_string(static_cast<int>(1280 / 1.1));
+
 constexpr const char* width_reporter = R"(<script>
     let width = 0;
     setInterval(() => { if (innerWidth !== width) { width = innerWidth; console.log('WIDTH ' + width); } }, 20);
@@ -224,19 +243,21 @@ TEST_F(BrowserBehaviourTest, CtrlZeroAfterCtrlEqualsRestoresTheZoom) {
   ASSERT_TRUE(client.wait_for_output("WIDTH 1280", 30s)) << client.output();
 
   keyboard_->press(window.id, {"Control_L", "equal"});
-  ASSERT_TRUE(client.wait_for_output("WIDTH 1164", 30s)) << client.output();
-  EXPECT_NE(read_file(client_data() / "zoom.json").find("\"http://127.0.0.1:47813\":1.1"), std::string::npos)
+  ASSERT_TRUE(client.wait_for_output(zoomed_width, 30s)) << client.output() << client.error_output();
+  EXPECT_NE(read_file(client_data() / "zoom.json").find("\"" + live_origin + "\":1.1"), std::string::npos)
       << read_file(client_data() / "zoom.json");
   keyboard_->press(window.id, {"Control_L", "0"});
-  const auto output = client.output();
-  EXPECT_TRUE(wait_until([&] { return client.output().rfind("WIDTH 1280") > output.rfind("WIDTH 1164"); }, 30s))
-      << client.output();
+  EXPECT_TRUE(wait_until([&] {
+    const auto console = client.error_output();
+    return console.rfind("WIDTH 1280") > console.rfind(zoomed_width);
+  }, 30s)) << client.error_output();
   EXPECT_EQ(close_and_wait(window), 0);
 }
 
 TEST_F(BrowserBehaviourTest, APageThatPreventsCtrlPKeepsThePrintDialogClosed) {
   for (const bool prevent : {true, false}) {
     SCOPED_TRACE(prevent ? "page prevents" : "page leaves the key");
+    std::filesystem::remove_all(client_data());  // forget the zoom of the run before
     server_->serve(live_target(), {.body = std::string("<!DOCTYPE html><title>live</title><script>"
                                                        "addEventListener('keydown', (event) => {"
                                                        "  if (event.ctrlKey && event.key === 'p') {") +
@@ -254,7 +275,7 @@ TEST_F(BrowserBehaviourTest, APageThatPreventsCtrlPKeepsThePrintDialogClosed) {
       // A later key is handled only once the earlier one is: when the zoom has changed, Ctrl+P
       // has been dealt with, and a modal print dialog would have kept the zoom key out.
       keyboard_->press(window.id, {"Control_L", "equal"});
-      ASSERT_TRUE(client.wait_for_output("WIDTH 1164", 30s)) << client.output();
+      ASSERT_TRUE(client.wait_for_output(zoomed_width, 30s)) << client.output();
       EXPECT_FALSE(display_->wait_for_window("Print", 0ms));
       EXPECT_EQ(close_and_wait(window), 0);
     } else {

@@ -104,6 +104,14 @@ void on_failed(WebKitDownload*, GError* error, gpointer data) {
   if (running->row) download_bar::show_failed(running->row, cancelled ? "cancelled" : "failed");
 }
 
+// The server announced more than arrived: the connection ended early, which the engine reports
+// as a finished download.
+bool arrived_short(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  const guint64 announced = response ? webkit_uri_response_get_content_length(response) : 0;
+  return announced > 0 && webkit_download_get_received_data_length(download) < announced;
+}
+
 }  // namespace
 
 Downloads::~Downloads() {
@@ -128,8 +136,15 @@ void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), running);
   g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(on_progress), running);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), running);
-  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer running_data) {
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* ended, gpointer running_data) {
                      auto* finished = static_cast<Running*>(running_data);
+                     if (!finished->failed && arrived_short(ended)) {
+                       finished->failed = true;
+                       remove_partial(finished->file);
+                       std::fprintf(stderr, "download failed: %s: the connection ended early\n",
+                                    finished->file.filename().c_str());
+                       if (finished->row) download_bar::show_failed(finished->row, "failed");
+                     }
                      if (!finished->failed && finished->row) download_bar::show_finished(finished->row, finished->file);
                      finished->owner->forget(finished);
                    }), running);

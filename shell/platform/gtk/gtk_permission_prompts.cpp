@@ -182,12 +182,19 @@ GList* security_origins(const std::vector<std::string>& origins) {
 }  // namespace
 
 void load_notification_answers(WebKitWebContext* context, const std::filesystem::path& answers_file) {
-  PermissionAnswers answers(answers_file);
-  GList* allowed = security_origins(answers.origins(Permission::notifications, PermissionAnswer::allow));
-  GList* blocked = security_origins(answers.origins(Permission::notifications, PermissionAnswer::block));
-  webkit_web_context_initialize_notification_permissions(context, allowed, blocked);
-  g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
-  g_list_free_full(blocked, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+  // The engine asks for them each time it starts a web process.
+  auto* file = new std::filesystem::path(answers_file);
+  g_signal_connect_data(context, "initialize-notification-permissions",
+                        G_CALLBACK(+[](WebKitWebContext* asking, gpointer data) {
+                          PermissionAnswers answers(*static_cast<std::filesystem::path*>(data));
+                          GList* allowed = security_origins(answers.origins(Permission::notifications, PermissionAnswer::allow));
+                          GList* blocked = security_origins(answers.origins(Permission::notifications, PermissionAnswer::block));
+                          webkit_web_context_initialize_notification_permissions(asking, allowed, blocked);
+                          g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+                          g_list_free_full(blocked, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+                        }),
+                        file, +[](gpointer data, GClosure*) { delete static_cast<std::filesystem::path*>(data); },
+                        GConnectFlags{});
 }
 
 void attach_permission_prompts(WebKitWebView* view, const std::filesystem::path& answers_file) {
