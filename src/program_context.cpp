@@ -14,7 +14,8 @@ app::AppContext build_program_context(const platform::Platform& platform) {
                           .package_info = {},
                           .pattern = app::Pattern::brownfield,
                           .permissions = {},
-                          .global_api_scripts = {content::global_api_script()}};
+                          .global_api_scripts = {content::global_api_script()},
+                          .live_url = config::live_url};
   auto version = SemanticVersion::parse(context.config.version);
   if (!version) throw std::runtime_error("invalid version: " + version.error());
   auto permissions = bridge::program_permission_data();

@@ -35,6 +35,9 @@ struct AppContext {
   bridge::PermissionData permissions;
   // The global page API bundle(s), injected into every page when the global API is on.
   std::vector<std::string_view> global_api_scripts;
+  // The live platform's address: windows its pages open to its own origin (sign-in pop-ups)
+  // open inside the client. Empty: every window a page opens goes to the default browser.
+  std::string live_url;
 };
 
 }  // namespace orvik::app

@@ -107,6 +107,7 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
     host_.close_document({webview, document});
   };
   options.offline_page = offline_page_address(entry, platform_.flavour(), context_.assets);
+  options.popup_site_url = context_.live_url;
 
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();

@@ -67,6 +67,10 @@ struct DocumentInfo {
   DocumentId id;
   std::string url;
 };
+// A page opened a window of the live platform's origin (window.open, target=_blank): the new
+// web view, in a window of its own, is related to its opener and shares its schemes, scripts and
+// message handler.
+using RelatedWebviewHandler = std::function<void(WebviewId opener, WebviewId opened)>;
 
 struct WebviewOptions {
   std::string label;
@@ -82,6 +86,10 @@ struct WebviewOptions {
   // The local page shown while the site of a main-frame load cannot be reached (absolute
   // address); without it the engine shows its own error text.
   std::optional<std::string> offline_page;
+  // The live platform's address: windows its pages open to this origin open in the client,
+  // every other web address in the user's default browser. Empty: none opens in the client.
+  std::string popup_site_url;
+  RelatedWebviewHandler on_related_webview;  // optional
 };
 
 enum class WindowEvent { close_requested, destroyed };

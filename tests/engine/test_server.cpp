@@ -32,7 +32,11 @@ TestServer::~TestServer() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
+  changed_.notify_all();
   thread_.join();
+  // Held connections end once they see the server stopping.
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return holding_ == 0; });
   ::close(listener_);
 }
 
@@ -93,9 +97,19 @@ void TestServer::answer(int connection) {
   const char* status_line = page.status == 200 ? "200 OK" : page.status == 503 ? "503 Service Unavailable" : "404 Not Found";
   std::string response = std::string("HTTP/1.1 ") + status_line +
                          "\r\nContent-Type: " + page.content_type +
-                         "\r\nContent-Length: " + std::to_string(page.body.size()) +
-                         "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page.body;
+                         "\r\nContent-Length: " + std::to_string(page.content_length.value_or(page.body.size())) +
+                         "\r\nCache-Control: no-store\r\nConnection: close\r\n" + page.extra_headers + "\r\n" +
+                         page.body;
   ::send(connection, response.data(), response.size(), MSG_NOSIGNAL);
+  if (page.hold_open) {
+    std::unique_lock lock(mutex_);
+    if (!stopping_) {
+      ++holding_;
+      changed_.wait(lock, [&] { return stopping_; });
+      --holding_;
+      changed_.notify_all();
+    }
+  }
   ::close(connection);
 }
 

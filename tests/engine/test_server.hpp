@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +21,11 @@ class TestServer {
     std::string content_type = "text/html; charset=utf-8";
     std::string body;
     std::chrono::milliseconds delay{0};  // hold the answer back, e.g. to keep a previous page on screen
+    std::string extra_headers;  // whole header lines, each ending in "\r\n"
+    // The length announced; when it exceeds the body, the answer is cut short after the body.
+    std::optional<std::size_t> content_length;
+    // Keep the connection open after the body until the server stops (a transfer that hangs).
+    bool hold_open = false;
   };
 
   explicit TestServer(unsigned short port);
@@ -45,6 +51,7 @@ class TestServer {
   std::map<std::string, Page> pages_;
   std::vector<std::string> requests_;
   bool stopping_ = false;
+  std::size_t holding_ = 0;  // connections kept open by hold_open
 };
 
 }  // namespace orvik::engine_test

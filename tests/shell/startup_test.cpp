@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/startup.hpp"
+#include "config/program_config.hpp"
 #include "platform/ui_read.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "program_context.hpp"
@@ -95,6 +96,36 @@ TEST_F(StartupTest, OpensWindowMainOnTheLiveAddressAndExitsWithZeroWhenItCloses)
   EXPECT_TRUE(checked);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(platform.window_ids().empty());
+}
+
+// Windows opened by the live platform's pages: its own origin gets a related web view that
+// answers like its opener; other sites go to the default browser; the rest opens nowhere.
+TEST_F(StartupTest, APageOfTheLiveOriginOpensARelatedWebViewAndOtherSitesGoToTheDefaultBrowser) {
+  HeadlessPlatform platform(settings_);
+  const std::string live = config::live_url;
+  bool checked = false;
+  const int status = run_and_close(platform, program_for(platform), {"korvanta-tech-desktop"}, [&] {
+    const auto main_view = platform.window_by_label("main")->webviews.front();
+    std::vector<std::pair<platform::WebviewId, platform::WebviewId>> related;
+    platform.webview(main_view)->options.on_related_webview = [&](auto opener, auto opened) {
+      related.emplace_back(opener, opened);
+    };
+    const auto popup = platform.open_window_from_page(main_view, live, live + "&signin=1");
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(related, (std::vector<std::pair<platform::WebviewId, platform::WebviewId>>{{main_view, *popup}}));
+    const auto& opener_options = platform.webview(main_view)->options;
+    const auto& popup_options = platform.webview(*popup)->options;
+    EXPECT_TRUE(popup_options.start_url.empty()) << "the engine loads the page the opener asked for";
+    EXPECT_EQ(popup_options.initialization_scripts.size(), opener_options.initialization_scripts.size());
+    EXPECT_EQ(popup_options.schemes.size(), opener_options.schemes.size());
+
+    EXPECT_FALSE(platform.open_window_from_page(main_view, live, "https://accounts.example/signin"));
+    EXPECT_FALSE(platform.open_window_from_page(main_view, live, "file:///usr/bin/xterm"));
+    EXPECT_EQ(platform.external_opens(), std::vector<std::string>{"https://accounts.example/signin"});
+    checked = true;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(StartupTest, ArgumentsAreStoredAndChangeNothing) {

@@ -17,6 +17,7 @@
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_offline_recovery.hpp"
 #include "platform/gtk/gtk_program_identity.hpp"
+#include "platform/gtk/gtk_browser_behaviour.hpp"
 #include "platform/gtk/gtk_scheme_responder.hpp"
 #include "platform/process.hpp"
 #include "platform/toolkit_number.hpp"
@@ -75,6 +76,8 @@ class GtkPlatform final : public Platform {
   WebKitWebContext* context_for(const std::filesystem::path& data_directory);
   void register_scheme(WebKitWebContext* context, const std::string& name);
   GtkWebview* webview_of(WebKitWebView* view);
+  void attach_browser_behaviour(WebKitWebView* view, WebviewId id, const WebviewOptions& options);
+  WebKitWebView* create_related_webview(WebviewId opener);
   void drain_ui_queue();
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
@@ -92,6 +95,7 @@ class GtkPlatform final : public Platform {
   // Web views that share a data folder share one engine context.
   std::map<std::filesystem::path, WebKitWebContext*> contexts_;
   std::map<WebKitWebContext*, std::vector<std::string>> context_schemes_;
+  gtk::BrowserBehaviour browser_;
 
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> queue_;
@@ -228,6 +232,7 @@ WebKitWebContext* GtkPlatform::context_for(const std::filesystem::path& data_dir
     webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
   }
   contexts_.emplace(data_directory, context);
+  browser_.attach_context(context, data_directory);
   return context;
 }
 
@@ -272,6 +277,7 @@ Result<WebviewId> GtkPlatform::do_create_webview(WindowId window, WebviewOptions
   set_id(view, webview_id_key, id);
   g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
   if (options.offline_page) gtk::attach_offline_recovery(view, *options.offline_page);
+  attach_browser_behaviour(view, id, options);
   const std::string start_url = options.start_url;
   webviews_.emplace(id, GtkWebview{id, window, view, std::move(options), std::nullopt});
   host->second.webviews.push_back(id);
@@ -340,6 +346,35 @@ std::optional<RgbaImage> GtkPlatform::do_default_window_icon() const {
 GtkWebview* GtkPlatform::webview_of(WebKitWebView* view) {
   auto found = webviews_.find(id_of<WebviewId>(view, webview_id_key));
   return found == webviews_.end() ? nullptr : &found->second;
+}
+
+void GtkPlatform::attach_browser_behaviour(WebKitWebView* view, WebviewId id, const WebviewOptions& options) {
+  browser_.attach_webview(view, options.data_directory, options.popup_site_url,
+                          [this, id](WebKitWebView*) { return create_related_webview(id); });
+}
+
+// A window opened by a page: a web view related to its opener (same web process, scripts and
+// settings) that answers schemes and messages as the opener does; it lives outside the window
+// table, in a window of its own that the browser behaviour makes.
+WebKitWebView* GtkPlatform::create_related_webview(WebviewId opener_id) {
+  auto opener = webviews_.find(opener_id);
+  if (opener == webviews_.end()) return nullptr;
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener->second.view));
+  webkit_web_view_set_settings(view, webkit_web_view_get_settings(opener->second.view));
+  WebviewOptions options = opener->second.options;
+  options.start_url.clear();
+  const WebviewId id{next_id_++};
+  set_id(view, webview_id_key, id);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                     auto* self = static_cast<GtkPlatform*>(data);
+                     self->webviews_.erase(id_of<WebviewId>(widget, webview_id_key));
+                   }), this);
+  attach_browser_behaviour(view, id, options);
+  auto on_related = options.on_related_webview;
+  webviews_.emplace(id, GtkWebview{id, opener->second.window, view, std::move(options), std::nullopt});
+  if (on_related) on_related(opener_id, id);
+  return view;
 }
 
 gboolean GtkPlatform::on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {

@@ -228,6 +228,32 @@ Result<WebviewId> HeadlessPlatform::do_create_webview(WindowId window, WebviewOp
   return id;
 }
 
+std::optional<WebviewId> HeadlessPlatform::open_window_from_page(WebviewId opener, const std::string& opener_url,
+                                                                const std::string& target_url) {
+  auto* view = webview(opener);
+  if (!view) return std::nullopt;
+  const auto route = browsing::route_new_window(target_url, opener_url, view->options.popup_site_url);
+  if (route == browsing::NewWindowRoute::dropped) return std::nullopt;
+  const bool in_client = route == browsing::NewWindowRoute::in_client;
+  if (!popup_limiter_.admit(browsing::PopupLimiter::Clock::now(), in_client ? popup_windows_ : 0)) return std::nullopt;
+  if (!in_client) {
+    external_opens_.push_back(target_url);
+    return std::nullopt;
+  }
+  WebviewOptions options = view->options;
+  options.start_url.clear();
+  const WindowId window{next_id_++};
+  windows_.emplace(window, Window{window, config::WindowEntry{}, std::nullopt, {}});
+  const WebviewId id{next_id_++};
+  windows_[window].webviews.push_back(id);
+  auto on_related = options.on_related_webview;
+  std::string url = target_url;
+  webviews_.emplace(id, Webview{id, window, std::move(options), {Frame{main_frame_id, new_document(main_frame_id), std::move(url)}}, {}, {}, 0});
+  ++popup_windows_;
+  if (on_related) on_related(opener, id);
+  return id;
+}
+
 void HeadlessPlatform::do_destroy_window(WindowId window) {
   auto found = windows_.find(window);
   if (found == windows_.end()) return;

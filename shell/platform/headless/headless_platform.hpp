@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/browsing/new_window_rules.hpp"
 #include "platform/platform.hpp"
 #include "support/random.hpp"
 
@@ -83,6 +84,13 @@ class HeadlessPlatform final : public Platform {
   void remove_frame(WebviewId webview, FrameId frame);
   // The user asks to close the window (title-bar button).
   void request_close(WindowId window);
+  // The page in `opener` opens a window (window.open, target=_blank) while at `opener_url`, with
+  // the routing and the rate limit of the real backends. A page of the live origin gets a related
+  // web view in a new window (returned; its options are the opener's without a start address, and
+  // on_related_webview is told); another web address is recorded in external_opens().
+  std::optional<WebviewId> open_window_from_page(WebviewId opener, const std::string& opener_url,
+                                                 const std::string& target_url);
+  const std::vector<std::string>& external_opens() const { return external_opens_; }
 
  private:
   Status do_create_event_loop() override;
@@ -112,6 +120,9 @@ class HeadlessPlatform final : public Platform {
   std::uint64_t next_id_ = 1;
   std::uint64_t next_token_ = 1;
   std::optional<int> exit_code_;
+  browsing::PopupLimiter popup_limiter_;
+  std::size_t popup_windows_ = 0;
+  std::vector<std::string> external_opens_;
   mutable std::mutex random_mutex_;
   mutable std::uint64_t random_state_ = 0x9E3779B97F4A7C15ull;
 };
