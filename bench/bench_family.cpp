@@ -9,12 +9,22 @@
 //   BENCH-SAMPLES <label> <microseconds> <microseconds> ...
 //   BENCH-REPORTED <label>
 // and starts a new series.
+//
+// "prepare_bytes" { size } makes the bytes of the next "bytes" reply off the measured path, as a
+// command that already holds its data would have them; "bytes" replies with them as raw bytes.
+// "mode" answers with the text of ORVIK_BENCH_MODE, so that one local page serves several
+// benchmarks.
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <boost/json/serialize.hpp>
+#include <boost/json/string.hpp>
 
 #include "bridge/command_arguments.hpp"
 #include "variant_extras.hpp"
@@ -41,6 +51,26 @@ class BenchFamily final : public bridge::CommandFamily {
         return true;
       }
       call.reply(bridge::CallReply::ok_json(R"({"pong":)" + std::to_string(*sequence) + "}"));
+      return true;
+    }
+    if (call.command == "prepare_bytes") {
+      auto size = call.arguments().required("size", bridge::decode_u32);
+      if (!size) {
+        call.reject(size.error());
+        return true;
+      }
+      ready_.assign(*size, '\0');
+      for (std::size_t i = 0; i < ready_.size(); ++i) ready_[i] = static_cast<char>(i % 251);
+      call.reply(bridge::CallReply::ok_json("null"));
+      return true;
+    }
+    if (call.command == "bytes") {
+      call.reply(bridge::CallReply::ok_bytes(std::exchange(ready_, {})));
+      return true;
+    }
+    if (call.command == "mode") {
+      const char* mode = std::getenv("ORVIK_BENCH_MODE");
+      call.reply(bridge::CallReply::ok_json(boost::json::serialize(boost::json::string_view(mode ? mode : ""))));
       return true;
     }
     if (call.command == "report") {
@@ -71,12 +101,13 @@ class BenchFamily final : public bridge::CommandFamily {
       line += number;
     }
     // The second line tells a reader that the first has arrived whole.
-  std::printf("%s\nBENCH-REPORTED %s\n", line.c_str(), label.c_str());
+    std::printf("%s\nBENCH-REPORTED %s\n", line.c_str(), label.c_str());
     std::fflush(stdout);
   }
 
   std::mutex mutex_;
   std::vector<Clock::time_point> arrivals_;
+  std::string ready_;  // the next "bytes" reply
 };
 
 constexpr std::string_view main_window[] = {"main"};
@@ -88,6 +119,9 @@ constexpr bridge::GrantRecord bench_grants[] = {
     {.command = "plugin:bench|ping", .remote = true, .url_pattern = test_server_pages, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:bench|report", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:bench|report", .remote = true, .url_pattern = test_server_pages, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:bench|prepare_bytes", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:bench|bytes", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:bench|mode", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
 };
 
 }  // namespace

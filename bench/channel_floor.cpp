@@ -4,12 +4,12 @@
 // (secure, CORS-enabled) and answers with the same CORS header.
 //
 //   orvik_bench_channel_floor URL DATA_DIR SIZE
-#include <gtk/gtk.h>
 #include <libsoup/soup.h>
-#include <webkit2/webkit2.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "floor_window.hpp"
 
 namespace {
 
@@ -43,22 +43,13 @@ int main(int argc, char** argv) {
   payload = g_bytes_new_take(bytes, size);
 
   gtk_init(&argc, &argv);
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", argv[2], "base-cache-directory", argv[2], nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitWebContext* context = orvik::bench::floor_context(argv[2]);
   webkit_web_context_register_uri_scheme(context, "floor", answer, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "floor");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "floor");
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "floor");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 840);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
-  webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_widget_show_all(window);
+  WebKitWebView* view = orvik::bench::show_floor_window(context);
   webkit_web_view_load_uri(view, argv[1]);
   gtk_main();
   g_bytes_unref(payload);

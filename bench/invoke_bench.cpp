@@ -8,12 +8,25 @@
 // machine load). Round trips are timed on the native side: the time between two calls in a row
 // is one whole round trip, read with the steady clock (the page's clock ticks in 1 ms steps). The
 // page also times its whole loop and divides by the count.
-// Target: posting road median <= 1.1x the floor's.
+//
+// Then, in the same rounds, a 16 MiB raw-bytes reply to `invoke` from a local page (the posting
+// road: its policy does not admit the bridge scheme), against the same bytes fetched by the same
+// page from the custom scheme of the channel benchmark's floor program; and the web process's
+// resident memory after the page has loaded and after five such replies, against that floor's.
+// The client opens the local page directly (a variant whose window `main` is local content), so
+// its web process has held no other page.
+//
+// Targets: posting road median <= 0.9x the floor's; bytes reply >= 0.6x the floor's MB/s; web
+// process RSS <= floor + 10 MiB after load and <= floor + 100 MiB after five replies.
+//
+//   orvik_bench_invoke [rounds] [calls per round] [warm-up calls] [bytes replies per round]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,6 +34,7 @@
 
 #include "client_process.hpp"
 #include "test_server.hpp"
+#include "web_process.hpp"
 
 using namespace std::chrono_literals;
 using orvik::engine_test::ClientProcess;
@@ -148,6 +162,70 @@ void print(const char* name, const Series& series) {
               percentile(series.page_means, 0.5), medians.c_str());
 }
 
+constexpr std::size_t bytes_size = 16 * 1024 * 1024;
+
+// One run of the bytes case: the page's times per reply, and the web process's memory when the
+// page had loaded and after the replies.
+struct BytesRun {
+  std::vector<double> ms;
+  long loaded_kib = -1;
+  long after_kib = -1;
+};
+
+std::optional<BytesRun> run_bytes(const std::vector<std::string>& command, const std::filesystem::path& data_home) {
+  std::filesystem::remove_all(data_home);
+  std::filesystem::create_directories(data_home);
+  ClientProcess process(command, {{"XDG_DATA_HOME", data_home.string()},
+                                  {"ORVIK_CONSOLE_TO_STDOUT", "1"},
+                                  {"ORVIK_BENCH_MODE", "bytes"},
+                                  {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
+  BytesRun run;
+  // The page holds still for a while after each mark.
+  if (process.wait_for_output("BENCH-MARK loaded", 60s)) run.loaded_kib = orvik::bench::web_process_rss_kib(process.pid());
+  if (process.wait_for_output("BENCH-MARK after-replies", 180s)) {
+    run.after_kib = orvik::bench::web_process_rss_kib(process.pid());
+  }
+  process.wait_for_output("BENCH-DONE", 10s);
+  const std::string output = process.output() + "\n" + process.error_output();
+  const auto times = numbers_after(output, "BENCH-BYTES-TIMES ");
+  if (run.loaded_kib < 0 || run.after_kib < 0 || times.empty() || output.find("BENCH-FAILED") != std::string::npos) {
+    std::fprintf(stderr, "%s (bytes) did not finish:\n%s\n", command.front().c_str(), output.c_str());
+    return std::nullopt;
+  }
+  run.ms = times;
+  return run;
+}
+
+double megabytes_per_second(double ms) { return static_cast<double>(bytes_size) / 1e6 / (ms / 1000.0); }
+
+std::string file_text(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct BytesSeries {
+  std::vector<double> ms;           // every reply, pooled
+  std::vector<double> round_ms;     // each round's median
+  std::vector<double> loaded_mib;   // each round
+  std::vector<double> after_mib;    // each round
+  void add(const BytesRun& run) {
+    ms.insert(ms.end(), run.ms.begin(), run.ms.end());
+    round_ms.push_back(percentile(run.ms, 0.5));
+    loaded_mib.push_back(static_cast<double>(run.loaded_kib) / 1024.0);
+    after_mib.push_back(static_cast<double>(run.after_kib) / 1024.0);
+  }
+};
+
+std::string listed(const std::vector<double>& values, const char* format) {
+  std::string text;
+  for (double value : values) {
+    char number[32];
+    std::snprintf(number, sizeof number, format, value);
+    text += number;
+  }
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +236,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 400;
   const int warmup = argc > 3 ? std::atoi(argv[3]) : 50;
+  const int replies = argc > 4 ? std::atoi(argv[4]) : 5;
 
   const std::string posting_address =
       "orvik://localhost/invoke-bench.html?n=" + std::to_string(rounds) + "&w=" + std::to_string(warmup);
@@ -168,6 +247,12 @@ int main(int argc, char** argv) {
   server.serve("/floor", {.body = replaced(floor_page, "LOOP", loop("floor", rounds, warmup, "console.log('BENCH-DONE');"))});
   const std::string floor_url = "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/floor";
   const auto data_home = std::filesystem::temp_directory_path() / "orvik-invoke-bench";
+  // The floor opens the very page the client opens as local content.
+  const std::string bytes_query = "?mode=bytes&count=" + std::to_string(replies) + "&size=" + std::to_string(bytes_size);
+  server.serve("/local-bench.html" + bytes_query, {.body = file_text(ORVIK_BENCH_LOCAL_PAGE)});
+  const std::string bytes_floor_url =
+      "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/local-bench.html" + bytes_query;
+  BytesSeries bytes_floor, bytes_client;
 
   Series floor, scheme, posting;
   for (int run_index = 0; run_index < runs; ++run_index) {
@@ -178,6 +263,14 @@ int main(int argc, char** argv) {
         !collect(*client_output, "posting", rounds, posting)) {
       return 1;
     }
+    if (replies <= 0) continue;
+    auto floor_bytes = run_bytes({ORVIK_BENCH_BYTES_FLOOR, bytes_floor_url, (data_home / "floor").string(),
+                                  std::to_string(bytes_size)},
+                                 data_home);
+    auto client_bytes = run_bytes({ORVIK_BENCH_LOCAL_CLIENT}, data_home);
+    if (!floor_bytes || !client_bytes) return 1;
+    bytes_floor.add(*floor_bytes);
+    bytes_client.add(*client_bytes);
   }
   std::filesystem::remove_all(data_home);
 
@@ -187,17 +280,39 @@ int main(int argc, char** argv) {
   print("posting", posting);
   print("scheme", scheme);
   const double floor_median = percentile(floor.samples, 0.5);
-  std::printf("posting road median / floor median: %.2f (target <= 1.1); scheme road: %.2f\n",
+  std::printf("posting road median / floor median: %.2f (target <= 0.9); scheme road: %.2f\n",
               percentile(posting.samples, 0.5) / floor_median, percentile(scheme.samples, 0.5) / floor_median);
   // Each run's client beside the floor run just before it: the machine's load drifts between runs.
   std::vector<double> paired;
-  std::string listed;
   for (std::size_t index = 0; index < posting.round_medians.size(); ++index) {
     paired.push_back(posting.round_medians[index] / floor.round_medians[index]);
-    char text[16];
-    std::snprintf(text, sizeof text, " %.2f", paired.back());
-    listed += text;
   }
-  std::printf("posting / floor, run by run:%s (median %.2f)\n", listed.c_str(), percentile(paired, 0.5));
+  std::printf("posting / floor, run by run:%s (median %.2f)\n", listed(paired, " %.2f").c_str(),
+              percentile(paired, 0.5));
+  if (replies <= 0) return 0;
+
+  std::printf("\n16 MiB raw-bytes reply, %d runs x %d replies, page-side times:\n", runs, replies);
+  std::printf("  floor (custom-scheme fetch) ms:%s\n", listed(bytes_floor.ms, " %.1f").c_str());
+  std::printf("  invoke, local page ms:         %s\n", listed(bytes_client.ms, " %.1f").c_str());
+  const double floor_rate = megabytes_per_second(percentile(bytes_floor.ms, 0.5));
+  const double client_rate = megabytes_per_second(percentile(bytes_client.ms, 0.5));
+  std::vector<double> rate_pairs;
+  for (std::size_t index = 0; index < bytes_client.round_ms.size(); ++index) {
+    rate_pairs.push_back(bytes_floor.round_ms[index] / bytes_client.round_ms[index]);
+  }
+  std::printf("  floor %.1f MB/s, invoke %.1f MB/s (medians): ratio %.3f (target >= 0.6); run by run:%s\n", floor_rate,
+              client_rate, client_rate / floor_rate, listed(rate_pairs, " %.3f").c_str());
+
+  const auto memory = [&](const char* what, const std::vector<double>& floor_mib, const std::vector<double>& client_mib,
+                          double allowance) {
+    const double floor_value = percentile(floor_mib, 0.5), client_value = percentile(client_mib, 0.5);
+    std::printf("web-process RSS %s, median: floor %.1f MiB, client %.1f MiB, difference %+.1f MiB (target <= %+.0f)\n",
+                what, floor_value, client_value, client_value - floor_value, allowance);
+    std::printf("  floor run by run:%s\n  client run by run:%s\n", listed(floor_mib, " %.1f").c_str(),
+                listed(client_mib, " %.1f").c_str());
+  };
+  memory("after load", bytes_floor.loaded_mib, bytes_client.loaded_mib, 10);
+  const std::string after = "after " + std::to_string(replies) + " replies";
+  memory(after.c_str(), bytes_floor.after_mib, bytes_client.after_mib, 100);
   return 0;
 }

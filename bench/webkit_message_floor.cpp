@@ -7,13 +7,12 @@
 //   BENCH-SAMPLES <label> <microseconds> <microseconds> ...
 //   BENCH-REPORTED <label>
 // on standard output, and starts a new series.
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "floor_window.hpp"
 
 namespace {
 
@@ -58,21 +57,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init(&argc, &argv);
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", argv[2], "base-cache-directory", argv[2], nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitWebContext* context = orvik::bench::floor_context(argv[2]);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, "floor");
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "floor");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 840);
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+  WebKitWebView* view = orvik::bench::show_floor_window(context, content);
   g_signal_connect(content, "script-message-received::floor", G_CALLBACK(on_message), view);
-  webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_widget_show_all(window);
   webkit_web_view_load_uri(view, argv[1]);
   gtk_main();
   return 0;
