@@ -12,8 +12,8 @@
 //
 // "prepare_bytes" { size } makes the bytes of the next "bytes" reply off the measured path, as a
 // command that already holds its data would have them; "bytes" replies with them as raw bytes.
-// "mode" answers with the text of ORVIK_BENCH_MODE, so that one local page serves several
-// benchmarks.
+// "query" answers with the text of ORVIK_BENCH_QUERY: a local page opened by the window `main`
+// has no query of its own, and takes its benchmark and settings from there.
 
 #include <chrono>
 #include <cstdio>
@@ -68,9 +68,9 @@ class BenchFamily final : public bridge::CommandFamily {
       call.reply(bridge::CallReply::ok_bytes(std::exchange(ready_, {})));
       return true;
     }
-    if (call.command == "mode") {
-      const char* mode = std::getenv("ORVIK_BENCH_MODE");
-      call.reply(bridge::CallReply::ok_json(boost::json::serialize(boost::json::string_view(mode ? mode : ""))));
+    if (call.command == "query") {
+      const char* query = std::getenv("ORVIK_BENCH_QUERY");
+      call.reply(bridge::CallReply::ok_json(boost::json::serialize(boost::json::string_view(query ? query : ""))));
       return true;
     }
     if (call.command == "report") {
@@ -121,7 +121,7 @@ constexpr bridge::GrantRecord bench_grants[] = {
     {.command = "plugin:bench|report", .remote = true, .url_pattern = test_server_pages, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:bench|prepare_bytes", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:bench|bytes", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
-    {.command = "plugin:bench|mode", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:bench|query", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
 };
 
 }  // namespace

@@ -172,12 +172,13 @@ struct BytesRun {
   long after_kib = -1;
 };
 
-std::optional<BytesRun> run_bytes(const std::vector<std::string>& command, const std::filesystem::path& data_home) {
+std::optional<BytesRun> run_bytes(const std::vector<std::string>& command, const std::filesystem::path& data_home,
+                                  const std::string& query) {
   std::filesystem::remove_all(data_home);
   std::filesystem::create_directories(data_home);
   ClientProcess process(command, {{"XDG_DATA_HOME", data_home.string()},
                                   {"ORVIK_CONSOLE_TO_STDOUT", "1"},
-                                  {"ORVIK_BENCH_MODE", "bytes"},
+                                  {"ORVIK_BENCH_QUERY", query},
                                   {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
   BytesRun run;
   // The page holds still for a while after each mark.
@@ -248,10 +249,10 @@ int main(int argc, char** argv) {
   const std::string floor_url = "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/floor";
   const auto data_home = std::filesystem::temp_directory_path() / "orvik-invoke-bench";
   // The floor opens the very page the client opens as local content.
-  const std::string bytes_query = "?mode=bytes&count=" + std::to_string(replies) + "&size=" + std::to_string(bytes_size);
-  server.serve("/local-bench.html" + bytes_query, {.body = file_text(ORVIK_BENCH_LOCAL_PAGE)});
+  const std::string bytes_query = "mode=bytes&count=" + std::to_string(replies) + "&size=" + std::to_string(bytes_size);
+  server.serve("/local-bench.html?" + bytes_query, {.body = file_text(ORVIK_BENCH_LOCAL_PAGE)});
   const std::string bytes_floor_url =
-      "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/local-bench.html" + bytes_query;
+      "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/local-bench.html?" + bytes_query;
   BytesSeries bytes_floor, bytes_client;
 
   Series floor, scheme, posting;
@@ -266,8 +267,8 @@ int main(int argc, char** argv) {
     if (replies <= 0) continue;
     auto floor_bytes = run_bytes({ORVIK_BENCH_BYTES_FLOOR, bytes_floor_url, (data_home / "floor").string(),
                                   std::to_string(bytes_size)},
-                                 data_home);
-    auto client_bytes = run_bytes({ORVIK_BENCH_LOCAL_CLIENT}, data_home);
+                                 data_home, bytes_query);
+    auto client_bytes = run_bytes({ORVIK_BENCH_LOCAL_CLIENT}, data_home, bytes_query);
     if (!floor_bytes || !client_bytes) return 1;
     bytes_floor.add(*floor_bytes);
     bytes_client.add(*client_bytes);

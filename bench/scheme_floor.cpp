@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     auto* text = new std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    files[std::string(argv[index], equals)] =
+    files[std::string(argv[index], static_cast<std::size_t>(equals - argv[index]))] =
         g_bytes_new_with_free_func(text->data(), text->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
   }
 

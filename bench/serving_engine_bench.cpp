@@ -39,7 +39,7 @@ std::map<std::string, std::vector<double>> run_once(const std::vector<std::strin
   std::filesystem::create_directories(data_home);
   ClientProcess process(command, {{"XDG_DATA_HOME", data_home.string()},
                                   {"ORVIK_CONSOLE_TO_STDOUT", "1"},
-                                  {"ORVIK_BENCH_MODE", "serving"},
+                                  {"ORVIK_BENCH_QUERY", "mode=serving"},
                                   {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
   const bool done = process.wait_for_output("BENCH-DONE", 120s);
   const std::string output = process.output() + "\n" + process.error_output();
