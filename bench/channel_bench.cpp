@@ -3,7 +3,7 @@
 // the bridge scheme), against the same bytes fetched by a page from the custom-scheme handler of
 // a minimal WebKitGTK program. Both pages are served by the same local test server and time, in
 // the page, from asking for the bytes to holding them in an ArrayBuffer.
-// Target: median time <= 1.15x the floor's.
+// Target: throughput (from the median times) >= 0.9x the floor's.
 //
 //   orvik_bench_channels [rounds] [iterations per round]
 #include <algorithm>
@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
   std::printf("16 MiB native -> page, %zu samples each (median)\n", floor_times.size());
   std::printf("  floor (custom-scheme fetch): %8.2f ms  %8.1f MB/s\n", floor_ms, megabytes_per_second(floor_ms));
   std::printf("  argument channel (fetched):  %8.2f ms  %8.1f MB/s\n", channel_ms, megabytes_per_second(channel_ms));
-  std::printf("  ratio %.3f (target <= 1.15): %s\n", channel_ms / floor_ms, channel_ms <= 1.15 * floor_ms ? "met" : "NOT met");
+  std::printf("  throughput ratio %.3f (target >= 0.9): %s\n", floor_ms / channel_ms,
+              floor_ms >= 0.9 * channel_ms ? "met" : "NOT met");
   return 0;
 }
