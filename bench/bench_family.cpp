@@ -28,6 +28,7 @@
 
 #include "bridge/command_arguments.hpp"
 #include "variant_extras.hpp"
+#include "variant_grants.hpp"
 
 namespace orvik {
 
@@ -133,16 +134,7 @@ std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const platf
 }
 
 void add_variant_grants(bridge::PermissionData& permissions) {
-  const bridge::PermissionTables tables{.manifests = {}, .allowed = bench_grants, .denied = {}, .application_manifest = false};
-  auto data = bridge::load_permission_data(tables);
-  if (!data) {
-    std::fprintf(stderr, "bench grants: %s\n", data.error().c_str());
-    return;
-  }
-  for (auto& [command, entries] : data->allowed) {
-    auto& target = permissions.allowed[command];
-    target.insert(target.end(), entries.begin(), entries.end());
-  }
+  test_support::merge_variant_grants(permissions, bench_grants);
 }
 
 }  // namespace orvik

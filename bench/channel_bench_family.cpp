@@ -11,6 +11,7 @@
 #include "bridge/channel_ref.hpp"
 #include "bridge/command_arguments.hpp"
 #include "variant_extras.hpp"
+#include "variant_grants.hpp"
 
 namespace orvik {
 
@@ -70,16 +71,7 @@ std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const platf
 }
 
 void add_variant_grants(bridge::PermissionData& permissions) {
-  const bridge::PermissionTables tables{.manifests = {}, .allowed = channel_bench_grants, .denied = {}, .application_manifest = false};
-  auto data = bridge::load_permission_data(tables);
-  if (!data) {
-    std::fprintf(stderr, "channel bench grants: %s\n", data.error().c_str());
-    return;
-  }
-  for (auto& [command, entries] : data->allowed) {
-    auto& target = permissions.allowed[command];
-    target.insert(target.end(), entries.begin(), entries.end());
-  }
+  test_support::merge_variant_grants(permissions, channel_bench_grants);
 }
 
 }  // namespace orvik

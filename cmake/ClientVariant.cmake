@@ -11,8 +11,12 @@
 # (src/variant_extras.hpp); without them the variant adds none, as the product does.
 function(orvik_add_client name)
   cmake_parse_arguments(CLIENT "" "LIVE_URL;WINDOW_URL;FRONTEND_DIR;EXECUTABLE" "EXTRAS" ${ARGN})
+  set(extras_include "")
   if(NOT CLIENT_EXTRAS)
     set(CLIENT_EXTRAS "${PROJECT_SOURCE_DIR}/src/variant_extras_none.cpp")
+  else()
+    # Test and benchmark variants merge their grants with the shared helper.
+    set(extras_include "${PROJECT_SOURCE_DIR}/tests/support")
   endif()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${name}")
 
@@ -34,6 +38,9 @@ function(orvik_add_client name)
   if(ORVIK_BUILD_GTK AND CLIENT_EXECUTABLE)
     add_executable(${CLIENT_EXECUTABLE} "${PROJECT_SOURCE_DIR}/src/main.cpp" ${CLIENT_EXTRAS})
     target_link_libraries(${CLIENT_EXECUTABLE} PRIVATE ${name}_program orvik_platform_gtk orvik_warnings)
+    if(extras_include)
+      target_include_directories(${CLIENT_EXECUTABLE} PRIVATE "${extras_include}")
+    endif()
     # Beside the web-process extension, which the backend finds relative to the executable.
     set_target_properties(${CLIENT_EXECUTABLE} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVIK_CLIENT_BIN_DIR}")
     add_dependencies(${CLIENT_EXECUTABLE} orvik_web_extension)

@@ -103,8 +103,12 @@ std::string plain_callback_script(CallbackId id, std::string_view fragment) {
   return script;
 }
 
+// An indexed loop into a preallocated array: several times faster than Array.from on millions of
+// bytes, and the page gets the same plain array of numbers.
 std::string bytes_as_array_callback_function(CallbackId id) {
-  return "(bytes) => " + plain_callback_script(id, "Array.from(bytes)");
+  return "(bytes) => { const count = bytes.length, numbers = new Array(count); "
+         "for (let i = 0; i < count; i++) numbers[i] = bytes[i]; " +
+         plain_callback_script(id, "numbers") + " }";
 }
 
 std::string bytes_as_json_array(std::string_view bytes) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/shell.hpp"
+#include "bridge/callback_script.hpp"
 #include "bridge/channel_family.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "program_context.hpp"
@@ -184,7 +185,7 @@ TEST_F(ChannelTest, PostedRepliesUseAResponseChannelUnlessThePageGaveUpTheScheme
             std::vector<std::string>{callback(11, "new Uint8Array([1,2]).buffer")});
   // Blocked: the bytes travel as data, for the page to hand to the callback as an array.
   EXPECT_EQ(post_call(bridge::CallReply::ok_bytes("\x01\x02"), true),
-            std::vector<std::string>{"((bytes) => " + callback(11, "Array.from(bytes)") + ")(new Uint8Array([1,2]))"});
+            std::vector<std::string>{"(" + bridge::bytes_as_array_callback_function(11) + ")(new Uint8Array([1,2]))"});
   // A JSON value that is no structure never takes the channel.
   EXPECT_EQ(post_call(bridge::CallReply::ok_json("\"" + std::string(9000, 's') + "\""), false),
             std::vector<std::string>{callback(11, "\"" + std::string(9000, 's') + "\"")});

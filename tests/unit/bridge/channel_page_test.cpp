@@ -4,7 +4,6 @@
 // scripts an argument channel hands to its web view.
 
 #include <gtest/gtest.h>
-#include <jsc/jsc.h>
 
 #include <mutex>
 #include <string>
@@ -14,6 +13,7 @@
 #include "bridge/channel.hpp"
 #include "content/global_api.hpp"
 #include "content/initialization_scripts.hpp"
+#include "script_page.hpp"
 
 namespace orvik::bridge {
 namespace {
@@ -31,10 +31,9 @@ globalThis.queueMicrotask = (fn) => test.microtasks.push(fn)
 globalThis.setTimeout = () => {}
 )js";
 
-class ChannelPage {
+class ChannelPage : public test_support::ScriptPage {
  public:
-  ChannelPage() : context_(jsc_context_new()) {
-    run(fake_environment);
+  ChannelPage() : ScriptPage(fake_environment) {
     run(content::bootstrap_script());
     run(content::core_script(platform::unix_flavour(), false, false));
     run(content::global_api_script());
@@ -43,28 +42,6 @@ class ChannelPage {
         "var deliver = (data) => window.__ORVIK_INTERNALS__.runCallback(channel.id, data);"
         "var registered = () => window.__ORVIK_INTERNALS__.callbacks.has(channel.id)");
   }
-  ~ChannelPage() { g_object_unref(context_); }
-  ChannelPage(const ChannelPage&) = delete;
-  ChannelPage& operator=(const ChannelPage&) = delete;
-
-  // Evaluates `code` and returns its value as text; an uncaught exception fails the test.
-  std::string run(std::string_view code) {
-    JSCValue* value = jsc_context_evaluate(context_, code.data(), static_cast<gssize>(code.size()));
-    if (JSCException* exception = jsc_context_get_exception(context_)) {
-      char* text = jsc_exception_to_string(exception);
-      ADD_FAILURE() << "script threw: " << text << "\n in: " << code.substr(0, 200);
-      g_free(text);
-      jsc_context_clear_exception(context_);
-    }
-    char* text = jsc_value_to_string(value);
-    std::string result = text != nullptr ? text : "";
-    g_free(text);
-    g_object_unref(value);
-    return result;
-  }
-
- private:
-  JSCContext* context_;
 };
 
 TEST(PageChannel, DeliversInIndexOrderHoldingEarlyMessages) {

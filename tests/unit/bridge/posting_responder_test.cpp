@@ -1,5 +1,7 @@
 #include "bridge/posting_responder.hpp"
 
+#include "script_page.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,11 +111,17 @@ TEST(PostingResponder, BytesGoThroughAChannelOrAsDataForAnArrayOfNumbers) {
   deliver_posting_reply(call(), CallReply::ok_bytes(""), recorder.evaluate(), SendThroughChannel{});
   EXPECT_TRUE(recorder.scripts.empty());
   ASSERT_EQ(recorder.bytes.size(), 2U);
-  const std::string to_success = "(bytes) => window.__ORVIK_INTERNALS__.runCallback(10, Array.from(bytes))";
-  EXPECT_EQ(recorder.bytes[0].function, to_success);
   EXPECT_EQ(recorder.bytes[0].bytes, bytes);
-  EXPECT_EQ(recorder.bytes[1].function, to_success);
   EXPECT_EQ(recorder.bytes[1].bytes, "");
+
+  // What the page makes of them: the function, called with the bytes as a Uint8Array, hands the
+  // success callback a plain array of numbers.
+  test_support::ScriptPage page(
+      "var got = []; var window = { __ORVIK_INTERNALS__: { runCallback: (id, value) => got.push([id, value]) } }");
+  page.run("(" + recorder.bytes[0].function + ")(new Uint8Array([0, 127, 128, 255]))");
+  page.run("(" + recorder.bytes[1].function + ")(new Uint8Array([]))");
+  EXPECT_EQ(page.run("JSON.stringify(got)"), "[[10,[0,127,128,255]],[10,[]]]");
+  EXPECT_EQ(page.run("Array.isArray(got[0][1]) && Array.isArray(got[1][1])"), "true");
 }
 
 TEST(PostingResponder, AReplyThatIsNotJsonRejectsWithTheReason) {

@@ -8,12 +8,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <jsc/jsc.h>
 
 #include <boost/json/parse.hpp>
 
 #include "content/initialization_scripts.hpp"
 #include "content/page_script_files.hpp"
+#include "script_page.hpp"
 #include "support/script_template.hpp"
 
 namespace orvik::content {
@@ -95,12 +95,9 @@ globalThis.document = {
 }
 )js";
 
-class Page {
+class Page : public test_support::ScriptPage {
  public:
-  Page() : context_(jsc_context_new()) { run(fake_environment); }
-  ~Page() { g_object_unref(context_); }
-  Page(const Page&) = delete;
-  Page& operator=(const Page&) = delete;
+  Page() : ScriptPage(fake_environment) {}
 
   // Loads the whole list of a web view, as the engine would at document start.
   static void load_webview(Page& page, const platform::Flavour& flavour, bool https = false, bool freeze = false) {
@@ -114,25 +111,6 @@ class Page {
     inputs.family_scripts = {path_plugin_script(flavour), event_plugin_script(), window_plugin_script(flavour)};
     for (const auto& script : webview_initialization_scripts(inputs)) page.run(script.source);
   }
-
-  // Evaluates `code` and returns its value as text; an exception fails the test.
-  std::string run(std::string_view code) {
-    JSCValue* value = jsc_context_evaluate(context_, code.data(), static_cast<gssize>(code.size()));
-    if (JSCException* exception = jsc_context_get_exception(context_)) {
-      char* text = jsc_exception_to_string(exception);
-      ADD_FAILURE() << "script threw: " << text << "\n in: " << code.substr(0, 300);
-      g_free(text);
-      jsc_context_clear_exception(context_);
-    }
-    char* text = jsc_value_to_string(value);
-    std::string result = text != nullptr ? text : "";
-    g_free(text);
-    g_object_unref(value);
-    return result;
-  }
-
- private:
-  JSCContext* context_;
 };
 
 class LoadedPage : public Page {

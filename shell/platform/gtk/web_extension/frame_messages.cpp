@@ -189,9 +189,9 @@ void call_with_bytes(JSCContext* context, const char* function_script, const Byt
   jsc_context_clear_exception(context);
 }
 
-// Runs, as one task of the document's event loop, everything waiting for the frame's document.
-// Being a task matters: the promise reactions a delivery sets off run at the end of it, as they
-// would after any script the engine runs for an event.
+// Runs everything waiting for the frame's document, from inside an event listener of the document
+// (see make_wake): the promise reactions a delivery sets off run when the listener returns, as
+// they do after any script the engine runs for an event.
 void run_waiting(gpointer frame_id) {
   const auto frame = static_cast<guint64>(reinterpret_cast<guintptr>(frame_id));
   auto found = frames_by_id.find(frame);
@@ -211,7 +211,11 @@ void run_waiting(gpointer frame_id) {
   g_object_unref(context);
 }
 
-// A function that posts to a message channel of the document whose port runs `run_waiting`.
+// A function that dispatches an event, in the document, to a listener that runs `run_waiting`.
+// Script run straight through the script engine's own interface leaves the document's microtask
+// queue alone, so a reply's promise would settle only at the document's next task; an event
+// listener is script the document runs, and its microtasks run as it returns. The dispatch is
+// synchronous: no hop through the event loop, let alone another process.
 ValueRef make_wake(WebKitFrame* frame, guint64 frame_id) {
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, delivery_world());
   ValueRef handler(jsc_value_new_function(context, nullptr, G_CALLBACK(run_waiting),
@@ -219,8 +223,8 @@ ValueRef make_wake(WebKitFrame* frame, guint64 frame_id) {
                                           G_TYPE_NONE, 0));
   ValueRef maker(jsc_context_evaluate(
       context,
-      "(run) => { const channel = new MessageChannel(); channel.port1.onmessage = () => run();"
-      " return () => channel.port2.postMessage(0) }",
+      "(run) => { const target = new EventTarget(); target.addEventListener('deliver', () => run());"
+      " return () => target.dispatchEvent(new Event('deliver')) }",
       -1));
   ValueRef wake(jsc_value_function_call(maker.get(), JSC_TYPE_VALUE, handler.get(), G_TYPE_NONE));
   jsc_context_clear_exception(context);
@@ -236,11 +240,10 @@ void queue_delivery(guint64 frame, Delivery delivery) {
   FrameRecord& record = *current;
   if (!record.wake) record.wake = make_wake(record.frame, frame);
   if (!record.wake) return;
-  const bool wake_now = record.waiting.empty();
   record.waiting.push_back(std::move(delivery));
-  if (wake_now) {
-    ValueRef result(jsc_value_function_call(record.wake.get(), G_TYPE_NONE));
-  }
+  // Held by value: the delivery may replace the frame's record (a script that navigates).
+  ValueRef wake(JSC_VALUE(g_object_ref(record.wake.get())));
+  ValueRef result(jsc_value_function_call(wake.get(), G_TYPE_NONE));
 }
 
 gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
