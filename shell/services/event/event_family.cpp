@@ -1,110 +1,64 @@
-#include "services/event_family.hpp"
+#include "services/event/event_family.hpp"
 
 #include <array>
-#include <algorithm>
+#include <string>
 
-#include "bridge/command_arguments.hpp"
-#include "bridge/event_name.hpp"
-#include "bridge/event_target.hpp"
-#include "content/initialization_scripts.hpp"
+#include "services/event/event_arguments.hpp"
+#include "services/event/page_script.hpp"
 
-namespace orvik::services {
+namespace orvik::services::event {
 
 namespace {
 
-using bridge::CallReply;
+using bridge::CommandResult;
 using bridge::FamilyCall;
+using bridge::RunsOn;
 
-constexpr std::array<std::string_view, 4> commands = {"listen", "unlisten", "emit", "emit_to"};
-
-// The payload of an emit: any JSON value; none given is null.
-Result<boost::json::value> read_payload(const bridge::CommandArguments& args) {
-  auto payload = args.optional("payload", bridge::decode_json);
-  if (!payload) return Failure{std::move(payload).error()};
-  return payload->value_or(boost::json::value(nullptr));
+CommandResult reply_status(const Status& status) {
+  if (!status) return bridge::runtime_failure(status.error());
+  return bridge::json_result("null");
 }
 
-void reply_status(const FamilyCall& call, const Status& status) {
-  if (!status) {
-    call.reject(bridge::runtime_error_text(status.error()));
-    return;
-  }
-  call.reply(CallReply::ok_json("null"));
+CommandResult listen(const FamilyServices& services, const ListenArguments& args, const FamilyCall& call) {
+  if (!call.caller.document) return bridge::runtime_failure(std::string(bridge::document_gone_text));
+  auto id = services.events.subscribe_page(*call.caller.document, args.event, args.target, args.handler);
+  if (!id) return bridge::runtime_failure(std::move(id).error());
+  return bridge::json_result(std::to_string(*id));
 }
 
-void listen(bridge::EventBus& bus, const FamilyCall& call) {
-  const auto args = call.arguments();
-  auto event = args.required("event", bridge::decode_event_name);
-  if (!event) return call.reject(std::move(event).error());
-  auto target = args.required("target", bridge::decode_event_target);
-  if (!target) return call.reject(std::move(target).error());
-  auto handler = args.required("handler", bridge::decode_u32);
-  if (!handler) return call.reject(std::move(handler).error());
-
-  if (!call.caller.document) return call.reject(bridge::runtime_error_text(bridge::document_gone_text));
-  auto id = bus.subscribe_page(*call.caller.document, *event, *target, *handler);
-  if (!id) return call.reject(bridge::runtime_error_text(id.error()));
-  call.reply(CallReply::ok_json(std::to_string(*id)));
+CommandResult unlisten(const FamilyServices& services, const UnlistenArguments& args, const FamilyCall& call) {
+  if (call.caller.document) services.events.unsubscribe_page(call.caller.document->document(), args.event, args.event_id);
+  return bridge::json_result("null");
 }
 
-void unlisten(bridge::EventBus& bus, const FamilyCall& call) {
-  const auto args = call.arguments();
-  auto event = args.required("event", bridge::decode_event_name);
-  if (!event) return call.reject(std::move(event).error());
-  auto id = args.required("eventId", bridge::decode_u32);
-  if (!id) return call.reject(std::move(id).error());
-
-  if (call.caller.document) bus.unsubscribe_page(call.caller.document->document(), *event, *id);
-  call.reply(CallReply::ok_json("null"));
+CommandResult emit(const FamilyServices& services, const EmitArguments& args, const FamilyCall& /*call*/) {
+  return reply_status(services.events.emit(args.event, args.payload));
 }
 
-void emit(bridge::EventBus& bus, const FamilyCall& call) {
-  const auto args = call.arguments();
-  auto event = args.required("event", bridge::decode_event_name);
-  if (!event) return call.reject(std::move(event).error());
-  auto payload = read_payload(args);
-  if (!payload) return call.reject(std::move(payload).error());
-
-  reply_status(call, bus.emit(*event, *payload));
+CommandResult emit_to(const FamilyServices& services, const EmitToArguments& args, const FamilyCall& /*call*/) {
+  return reply_status(services.events.emit_to(args.target, args.event, args.payload));
 }
 
-void emit_to(bridge::EventBus& bus, const FamilyCall& call) {
-  const auto args = call.arguments();
-  auto target = args.required("target", bridge::decode_event_target);
-  if (!target) return call.reject(std::move(target).error());
-  auto event = args.required("event", bridge::decode_event_name);
-  if (!event) return call.reject(std::move(event).error());
-  auto payload = read_payload(args);
-  if (!payload) return call.reject(std::move(payload).error());
+constexpr std::array table = {
+    bridge::command<&listen>("listen", RunsOn::task_runtime),
+    bridge::command<&unlisten>("unlisten", RunsOn::task_runtime),
+    bridge::command<&emit>("emit", RunsOn::task_runtime),
+    bridge::command<&emit_to>("emit_to", RunsOn::task_runtime),
+};
 
-  reply_status(call, bus.emit_to(*target, *event, *payload));
+std::vector<std::string_view> names() { return bridge::command_names(commands()); }
+
+Result<FamilyPtr> make(const FamilyServices& services) {
+  return bridge::make_table_family("event", page_script(), commands(), services, services.runners());
 }
 
 }  // namespace
 
-void run_event_command(bridge::EventBus& bus, const FamilyCall& call) {
-  if (call.command == "listen") return listen(bus, call);
-  if (call.command == "unlisten") return unlisten(bus, call);
-  if (call.command == "emit") return emit(bus, call);
-  if (call.command == "emit_to") return emit_to(bus, call);
+std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
+
+const FamilyDefinition& family() {
+  static const FamilyDefinition definition{.name = "event", .commands = &names, .make = &make};
+  return definition;
 }
 
-EventFamily::EventFamily() : script_(content::event_plugin_script()) {}
-
-void EventFamily::attach_event_bus(bridge::EventBus& bus, Spawn spawn) {
-  bus_ = &bus;
-  spawn_ = std::move(spawn);
-}
-
-bool EventFamily::dispatch(FamilyCall& call) {
-  if (std::ranges::find(commands, call.command) == commands.end()) return false;
-  if (bus_ == nullptr || !spawn_) {
-    // A shell that never handed over its bus: answer rather than leave the page waiting.
-    call.reject(bridge::runtime_error_text("the event bus is not available"));
-    return true;
-  }
-  spawn_([bus = bus_, call = std::move(call)] { run_event_command(*bus, call); });
-  return true;
-}
-
-}  // namespace orvik::services
+}  // namespace orvik::services::event

@@ -1,32 +1,18 @@
 #pragma once
 // The `event` family: page subscriptions and emits on the application's event bus
-// ("plugin:event|listen", "unlisten", "emit", "emit_to"), and the page script that releases a
-// subscription's callback (`__ORVIK_EVENT_PLUGIN_INTERNALS__`).
+// ("plugin:event|listen", "unlisten", "emit", "emit_to"), all run on the task runtime, and the
+// page script that releases a subscription's callback (`__ORVIK_EVENT_PLUGIN_INTERNALS__`).
 
-#include <string>
+#include <span>
 
-#include "bridge/command_family.hpp"
-#include "bridge/event_bus.hpp"
+#include "bridge/command_table.hpp"
+#include "services/family_definition.hpp"
 
-namespace orvik::services {
+namespace orvik::services::event {
 
-class EventFamily final : public bridge::CommandFamily, public bridge::EventBusClient {
- public:
-  EventFamily();
+// The family's table, in the order the commands are listed.
+std::span<const bridge::CommandSpec<FamilyServices>> commands();
 
-  std::string_view name() const override { return "event"; }
-  std::optional<std::string> initialization_script() const override { return script_; }
-  // Takes the four commands and runs them on the task runtime.
-  bool dispatch(bridge::FamilyCall& call) override;
-  void attach_event_bus(bridge::EventBus& bus, Spawn spawn) override;
+const FamilyDefinition& family();
 
- private:
-  std::string script_;
-  bridge::EventBus* bus_ = nullptr;
-  Spawn spawn_;
-};
-
-// Runs one command of the family on `bus` and replies (exposed for tests that run it in place).
-void run_event_command(bridge::EventBus& bus, const bridge::FamilyCall& call);
-
-}  // namespace orvik::services
+}  // namespace orvik::services::event
