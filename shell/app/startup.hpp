@@ -18,7 +18,7 @@ struct Program {
   std::function<FamilyList()> channel_families;
   // The program's families (path, event, window, …), made from the shell's services and
   // registered before the others.
-  FamilyMaker service_families;
+  FamilyMaker service_families = {};
 };
 
 inline constexpr std::size_t context_thread_stack_size = 8 * 1024 * 1024;

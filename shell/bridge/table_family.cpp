@@ -33,7 +33,8 @@ bool TableFamily::dispatch(FamilyCall& call) {
   const BoundCommand* command = commands_.find(call.command);
   if (command == nullptr) return false;
   const auto& runner = command->runs_on == RunsOn::ui_thread ? runners_.ui_thread : runners_.task_runtime;
-  // The task keeps its own copy of the handler: it may outlive nothing but the services it names.
+  // The task holds its own copy of the row's handler: it needs the services that handler names to
+  // outlive it, not the family.
   runner([run = command->run, call = std::move(call)] {
     auto result = run(call);
     if (!result) return call.reject(std::move(result).error().page_text());
