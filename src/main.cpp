@@ -23,13 +23,9 @@ int main(int argc, char** argv) {
             orvik::add_variant_grants(context.permissions);
             return context;
           },
-      .builtin_families =
-          [&platform] {
-            auto families = orvik::services::builtin_families(platform->flavour());
-            for (auto& family : orvik::variant_families(platform->flavour())) families.push_back(std::move(family));
-            return families;
-          },
+      .builtin_families = [&platform] { return orvik::variant_families(platform->flavour()); },
       .channel_families = [] { return orvik::bridge::channel_families(); },
+      .service_families = orvik::services::builtin_families,
   };
   return orvik::app::run_program(*platform, program, std::vector<std::string>(argv, argv + argc));
 }

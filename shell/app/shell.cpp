@@ -30,6 +30,7 @@ Shell::~Shell() {
 Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellInputs inputs) {
   auto builtin = std::move(inputs.builtin_families);
   auto channel = std::move(inputs.channel_families);
+  auto make_families = std::move(inputs.service_families);
   auto args = std::move(inputs.args);
   auto shell = std::make_unique<Shell>(platform, std::move(inputs));
   const auto& config = shell->context_.config;
@@ -49,12 +50,17 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
     shell->on_window_event(window, event);
   });
 
-  // Families that work on the event bus get it, and the task runtime to run their commands on.
-  for (auto& family : builtin) {
-    if (auto* client = dynamic_cast<bridge::EventBusClient*>(family.get())) {
-      Shell* raw = shell.get();
-      client->attach_event_bus(raw->events_, [raw](std::function<void()> task) { raw->tasks_.spawn(std::move(task)); });
-    }
+  // The program's families are made from the shell's services and registered first.
+  if (make_families) {
+    const services::FamilyServices family_services{
+        .flavour = platform.flavour(),
+        .host = shell->host_,
+        .events = shell->events_,
+        .tasks = shell->tasks_,
+        .post_to_ui = [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); }};
+    auto made = make_families(family_services);
+    if (!made) return Failure{std::move(made).error()};
+    builtin.insert(builtin.begin(), std::make_move_iterator(made->begin()), std::make_move_iterator(made->end()));
   }
   for (auto& family : builtin) {
     if (auto status = shell->families_.register_family(std::move(family), config.plugins); !status) {

@@ -15,6 +15,7 @@
 #include "bridge/family_registry.hpp"
 #include "host/host_registry.hpp"
 #include "platform/platform.hpp"
+#include "services/family_services.hpp"
 #include "support/task_runtime.hpp"
 
 namespace orvik::app {
@@ -25,14 +26,18 @@ struct Env {
 };
 
 using FamilyList = std::vector<std::unique_ptr<bridge::CommandFamily>>;
+// Makes families from the shell's services once these exist.
+using FamilyMaker = std::function<Result<FamilyList>(const services::FamilyServices&)>;
 
 struct ShellInputs {
   AppContext context;
   std::string invoke_key;
   std::string invocation_script;  // already filled with the key
   std::vector<std::string> args;
-  FamilyList builtin_families;  // registered in this order
+  FamilyList builtin_families;  // made beforehand (a variant's own); registered in this order
   FamilyList channel_families;  // registered after `Env` is made
+  // The program's families (path, event, window, …), registered first, in the order made.
+  FamilyMaker service_families = {};
 };
 
 class Shell final : private host::CloseObserver {

@@ -42,7 +42,8 @@ int run_program(platform::Platform& platform, const Program& program, std::vecto
                      std::move(invocation_script),
                      std::move(args),
                      program.builtin_families ? program.builtin_families() : FamilyList{},
-                     program.channel_families ? program.channel_families() : FamilyList{}};
+                     program.channel_families ? program.channel_families() : FamilyList{},
+                     program.service_families};
   auto shell = Shell::build(platform, std::move(inputs));
   if (!shell) return fatal("the Korvanta Rivo desktop window failed to start: " + shell.error());
   return (*shell)->run();

@@ -13,9 +13,12 @@ namespace orvik::app {
 struct Program {
   // Builds the application context; throwing means the build failed.
   std::function<AppContext()> build_context;
-  // The built-in families (path, event, window, …) and the channel family, made fresh.
+  // Families made beforehand (a variant's own) and the channel family, made fresh.
   std::function<FamilyList()> builtin_families;
   std::function<FamilyList()> channel_families;
+  // The program's families (path, event, window, …), made from the shell's services and
+  // registered before the others.
+  FamilyMaker service_families = {};
 };
 
 inline constexpr std::size_t context_thread_stack_size = 8 * 1024 * 1024;

@@ -1,10 +1,13 @@
 #pragma once
 // A command family: native commands registered under one name (the text between "plugin:" and
 // "|" in a command name), with an optional page initialization script and a one-time setup.
+// The program's own families are tables (bridge/table_family.hpp); a family that needs to take
+// its calls by hand (the channel transport's, a test's stand-in) overrides `dispatch` itself.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/json/value.hpp>
 
@@ -52,6 +55,8 @@ class CommandFamily {
   // Runs under the family registry's lock: it must return promptly and must not call back into
   // the registry or wait on work that does. A family without commands keeps this default.
   virtual bool dispatch(FamilyCall& /*call*/) { return false; }
+  // The commands the family declares in a table; none for a family that dispatches by hand.
+  virtual std::vector<std::string_view> command_names() const { return {}; }
 
   // Gives the family its plugin setting. The setup action runs on the first call only.
   Status initialize(const boost::json::value& setting);

@@ -103,13 +103,4 @@ class EventBus {
   std::map<std::string, std::vector<Listener>, std::less<>> listeners_;
 };
 
-// A command family that works on the application's event bus. The shell hands it the bus, and
-// the means to run work on the task runtime, before the first call.
-class EventBusClient {
- public:
-  using Spawn = std::function<void(std::function<void()>)>;
-  virtual ~EventBusClient() = default;
-  virtual void attach_event_bus(EventBus& bus, Spawn spawn) = 0;
-};
-
 }  // namespace orvik::bridge

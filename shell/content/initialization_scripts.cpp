@@ -75,25 +75,6 @@ std::string fill_invocation_script(const platform::Flavour& flavour, std::string
       .text();
 }
 
-std::string path_plugin_script(const platform::Flavour& flavour) {
-  return std::move(from("path_plugin.js")
-                       .value("sep", json_text(flavour.path_separator))
-                       .value("delimiter", json_text(flavour.path_delimiter)))
-      .text();
-}
-
-std::string event_plugin_script() {
-  const std::string unregister_listener =
-      std::move(ScriptTemplate(std::string(fragment("unregister_listener.js")))
-                    .value("listeners_object_name", json_text(event_listeners_object_name)))
-          .text();
-  return std::move(from("event_plugin.js").raw("unregister_listener_function", unregister_listener)).text();
-}
-
-std::string window_plugin_script(const platform::Flavour& flavour) {
-  return std::move(from("window_plugin.js").value("os_name", json_text(flavour.os_name))).text();
-}
-
 std::string message_shim_script(const platform::Flavour& flavour) {
   return std::move(from("message_shim.js").raw("message_target", flavour.message_target)).text();
 }

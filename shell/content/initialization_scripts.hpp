@@ -2,7 +2,8 @@
 // The scripts injected at document start into every page and frame of a web view: the page
 // globals, the page half of the bridge (invocation, callbacks, event delivery), the command
 // families' scripts and the global page API. Sources live in shell/content/scripts/ and are
-// filled here by the marker rules of support/script_template.hpp.
+// filled here by the marker rules of support/script_template.hpp; each family's own script lives
+// in its folder under shell/services/ and comes here filled, through the family registry.
 //
 // Order of the list of a web view:
 //   0 message shim (window.ipc)           5.. family scripts (path, event, window, …), each
@@ -30,11 +31,6 @@ inline constexpr std::string_view event_listeners_function_name = "__internal_un
 // and the message-serialising function. Filled once per process; the same text goes to every
 // web view (the bridge address comes from convertFileSrc of the core script, per web view).
 [[nodiscard]] std::string fill_invocation_script(const platform::Flavour& flavour, std::string_view invoke_key);
-
-// The command families' own scripts, filled; each family hands its text to the list.
-[[nodiscard]] std::string path_plugin_script(const platform::Flavour& flavour);  // sep, delimiter
-[[nodiscard]] std::string event_plugin_script();                                 // unregisterListener
-[[nodiscard]] std::string window_plugin_script(const platform::Flavour& flavour);  // drag regions
 
 // The pieces of the list, filled (exposed for tests and for the list below).
 [[nodiscard]] std::string message_shim_script(const platform::Flavour& flavour);

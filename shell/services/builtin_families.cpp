@@ -1,16 +1,25 @@
 #include "services/builtin_families.hpp"
 
-#include "content/initialization_scripts.hpp"
-#include "services/event_family.hpp"
-#include "services/script_family.hpp"
+#include <array>
+
+#include "services/event/event_family.hpp"
+#include "services/path/path_family.hpp"
+#include "services/window/window_family.hpp"
 
 namespace orvik::services {
 
-Families builtin_families(const platform::Flavour& flavour) {
+std::span<const FamilyDefinition> builtin_family_definitions() {
+  static const std::array definitions = {path::family(), event::family(), window::family()};
+  return definitions;
+}
+
+Result<Families> builtin_families(const FamilyServices& services) {
   Families families;
-  families.push_back(std::make_unique<ScriptFamily>("path", content::path_plugin_script(flavour)));
-  families.push_back(std::make_unique<EventFamily>());
-  families.push_back(std::make_unique<ScriptFamily>("window", content::window_plugin_script(flavour)));
+  for (const auto& definition : builtin_family_definitions()) {
+    auto family = definition.make(services);
+    if (!family) return Failure{std::move(family).error()};
+    families.push_back(std::move(*family));
+  }
   return families;
 }
 

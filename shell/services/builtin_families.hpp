@@ -2,16 +2,23 @@
 // The command families this program registers, in registration order.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "bridge/command_family.hpp"
-#include "platform/flavour.hpp"
+#include "services/family_definition.hpp"
+#include "services/family_services.hpp"
+#include "support/result.hpp"
 
 namespace orvik::services {
 
-using Families = std::vector<std::unique_ptr<bridge::CommandFamily>>;
+using Families = std::vector<FamilyPtr>;
 
 // path, event, window, … in the order their page scripts are injected.
-Families builtin_families(const platform::Flavour& flavour);
+std::span<const FamilyDefinition> builtin_family_definitions();
+
+// Makes every built-in family from the shell's services; fails with the first family that
+// cannot be made ("event: the command listen is listed twice").
+Result<Families> builtin_families(const FamilyServices& services);
 
 }  // namespace orvik::services

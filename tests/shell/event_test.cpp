@@ -34,7 +34,7 @@ HeadlessPlatform::Settings headless_settings() {
 }
 
 app::ShellInputs shell_inputs(HeadlessPlatform& platform, const std::string& key) {
-  return {build_program_context(platform), key, "", {}, services::builtin_families(platform.flavour()), {}};
+  return {build_program_context(platform), key, "", {}, {}, {}, services::builtin_families};
 }
 
 // Posts one call as a local page would; the reply is the callback script for 1 (ok) or 2 (error).

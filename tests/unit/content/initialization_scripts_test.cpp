@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "services/event/page_script.hpp"
+#include "services/path/page_script.hpp"
+#include "services/window/page_script.hpp"
+
 namespace orvik::content {
 namespace {
 
@@ -23,7 +27,8 @@ WebviewScriptInputs inputs_for(const platform::Flavour& flavour) {
   inputs.invocation_script = fill_invocation_script(flavour, "k3Y!0123456789abcdef");
   inputs.window_label = "main";
   inputs.webview_label = "main";
-  inputs.family_scripts = {path_plugin_script(flavour), event_plugin_script(), window_plugin_script(flavour)};
+  inputs.family_scripts = {services::path::page_script(flavour), services::event::page_script(),
+                           services::window::page_script(flavour)};
   return inputs;
 }
 
@@ -79,11 +84,11 @@ TEST(InitializationScripts, InvocationScriptCarriesKeyCommandAndOsName) {
 }
 
 TEST(InitializationScripts, PathScriptTakesTheFlavoursSeparatorAndDelimiter) {
-  const std::string windows = path_plugin_script(platform::windows_flavour());
+  const std::string windows = services::path::page_script(platform::windows_flavour());
   // One backslash, written as the JSON text "\\" with each backslash escaped once more.
   EXPECT_THAT(windows, HasSubstr(R"(sep: JSON.parse('"\\\\"'),)"));
   EXPECT_THAT(windows, HasSubstr(R"(delimiter: JSON.parse('";"'),)"));
-  const std::string unix = path_plugin_script(platform::unix_flavour());
+  const std::string unix = services::path::page_script(platform::unix_flavour());
   EXPECT_THAT(unix, HasSubstr(R"(sep: JSON.parse('"/"'),)"));
   EXPECT_THAT(unix, HasSubstr(R"(delimiter: JSON.parse('":"'),)"));
 }
@@ -122,7 +127,7 @@ TEST(InitializationScripts, CoreScriptHoldsItsFivePiecesInOrder) {
 }
 
 TEST(InitializationScripts, EventPluginScriptCarriesTheUnregisterFunction) {
-  const std::string script = event_plugin_script();
+  const std::string script = services::event::page_script();
   EXPECT_THAT(script, HasSubstr("unregisterListener: function unregisterListener(event, eventId) {"));
   EXPECT_THAT(script, HasSubstr(R"(window[JSON.parse('"__internal_unstable_listeners_object_id__"')])"));
 }

@@ -12,6 +12,9 @@
 #include <boost/json/parse.hpp>
 
 #include "content/initialization_scripts.hpp"
+#include "services/event/page_script.hpp"
+#include "services/path/page_script.hpp"
+#include "services/window/page_script.hpp"
 #include "content/page_script_files.hpp"
 #include "script_page.hpp"
 #include "support/script_template.hpp"
@@ -108,7 +111,8 @@ class Page : public test_support::ScriptPage {
     inputs.webview_label = "inner";
     inputs.use_https_scheme = https;
     inputs.freeze_prototype = freeze;
-    inputs.family_scripts = {path_plugin_script(flavour), event_plugin_script(), window_plugin_script(flavour)};
+    inputs.family_scripts = {services::path::page_script(flavour), services::event::page_script(),
+                           services::window::page_script(flavour)};
     for (const auto& script : webview_initialization_scripts(inputs)) page.run(script.source);
   }
 };

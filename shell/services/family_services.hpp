@@ -1,0 +1,32 @@
+#pragma once
+// What the shell hands every family it makes: the services its commands work with. A family
+// keeps what it needs from here at construction; nothing is looked up or attached later.
+
+#include <functional>
+
+#include "bridge/event_bus.hpp"
+#include "bridge/table_family.hpp"
+#include "host/host_registry.hpp"
+#include "platform/flavour.hpp"
+#include "support/task_runtime.hpp"
+
+namespace orvik::services {
+
+struct FamilyServices {
+  const platform::Flavour& flavour;
+  // The live windows, web views and documents (any thread).
+  host::HostRegistry& host;
+  // The application's event bus (any thread).
+  bridge::EventBus& events;
+  TaskRuntime& tasks;
+  // Runs a task on the UI thread later, never at once; one order across all threads.
+  std::function<void(std::function<void()>)> post_to_ui;
+
+  // Where the family base runs the rows of a table.
+  [[nodiscard]] bridge::CommandRunners runners() const {
+    return {.task_runtime = [tasks = &tasks](std::function<void()> task) { tasks->spawn(std::move(task)); },
+            .ui_thread = post_to_ui};
+  }
+};
+
+}  // namespace orvik::services
