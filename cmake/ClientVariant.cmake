@@ -31,12 +31,14 @@ function(orvik_add_client name)
   target_include_directories(${name}_program PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name}_program PUBLIC orvik_app orvik_services PRIVATE orvik_warnings)
 
-  if(ORVIK_BUILD_GTK AND CLIENT_EXECUTABLE)
+  if(CLIENT_EXECUTABLE)
     add_executable(${CLIENT_EXECUTABLE} "${PROJECT_SOURCE_DIR}/src/main.cpp" ${CLIENT_EXTRAS})
-    target_link_libraries(${CLIENT_EXECUTABLE} PRIVATE ${name}_program orvik_platform_gtk orvik_warnings)
+    target_link_libraries(${CLIENT_EXECUTABLE} PRIVATE ${name}_program orvik_backend_chosen orvik_warnings)
     # Beside the web-process extension, which the backend finds relative to the executable.
     set_target_properties(${CLIENT_EXECUTABLE} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVIK_CLIENT_BIN_DIR}")
-    add_dependencies(${CLIENT_EXECUTABLE} orvik_web_extension)
+    if(ORVIK_BACKEND STREQUAL "gtk")
+      add_dependencies(${CLIENT_EXECUTABLE} orvik_web_extension)
+    endif()
     # The bundle-type marker region, linked even before anything reads it: packaging writes it.
     target_link_options(${CLIENT_EXECUTABLE} PRIVATE "LINKER:--undefined=orvik_bundle_marker")
   endif()
