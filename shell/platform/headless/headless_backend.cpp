@@ -152,6 +152,11 @@ void HeadlessPlatform::raise_window_event(WindowId window_id, WindowEvent event)
   });
 }
 
+void HeadlessPlatform::window_destroyed(WindowId window) {
+  std::erase(window_ids_, window);
+  window_gone(window);
+}
+
 Status HeadlessPlatform::do_create_event_loop() {
   if (settings_.event_loop_failure) return Failure{*settings_.event_loop_failure};
   return {};

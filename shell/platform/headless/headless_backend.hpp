@@ -81,7 +81,7 @@ class HeadlessPlatform final : public Platform {
   const std::vector<std::string>& external_opens() const { return external_opens_; }
 
   // The native window is gone (HeadlessWindow::destroy).
-  void window_destroyed(WindowId window) { window_gone(window); }
+  void window_destroyed(WindowId window);
 
  private:
   Status do_create_event_loop() override;
