@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/frame_message_protocol.hpp"
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_browser_behaviour.hpp"
 #include "platform/gtk/gtk_menu.hpp"
