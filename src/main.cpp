@@ -6,16 +6,13 @@
 #include "app/startup.hpp"
 #include "bridge/channel_family.hpp"
 #include "config/program_config.hpp"
-#include "platform/gtk/gtk_platform.hpp"
-#include "platform/gtk/gtk_program_identity.hpp"
+#include "platform/platform.hpp"
 #include "program_context.hpp"
 #include "services/builtin_families.hpp"
 #include "variant_extras.hpp"
 
 int main(int argc, char** argv) {
-  // Docks match the window to the desktop entry named after the identifier.
-  orvik::platform::gtk::set_program_identity(orvik::config::program_config().identifier);
-  auto platform = orvik::platform::make_gtk_platform();
+  auto platform = orvik::platform::make_chosen_backend({.program_identifier = orvik::config::program_config().identifier});
   const orvik::app::Program program{
       .build_context =
           [&platform] {

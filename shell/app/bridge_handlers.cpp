@@ -29,7 +29,9 @@ bool same_origin(boost::urls::url_view a, boost::urls::url_view b) {
 // has no document, and commands that need one fail.
 std::optional<bridge::DocumentSink> scheme_caller_document(Shell& shell, platform::WebviewId webview,
                                                            const boost::urls::url& origin) {
-  auto main = shell.platform().main_document(webview);
+  auto* view = shell.platform().webview(webview);
+  if (!view) return std::nullopt;
+  auto main = view->main_document();
   if (!main) return std::nullopt;
   auto address = bridge::parse_absolute_url(main->url);
   if (!address || !same_origin(*address, origin)) return std::nullopt;

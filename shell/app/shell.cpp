@@ -6,6 +6,7 @@
 #include "app/local_content.hpp"
 #include "app/startup.hpp"
 #include "app/webview_setup.hpp"
+#include "app/window_spec.hpp"
 #include "bridge/ipc_scheme.hpp"
 #include "content/initialization_scripts.hpp"
 #include "platform/process.hpp"
@@ -20,6 +21,7 @@ Shell::Shell(platform::Platform& platform, ShellInputs&& inputs)
       calls_(platform.flavour(), context_.config.frontend_dist, invoke_key_, std::move(context_.permissions),
              families_) {
   host_.observe(*this);
+  on_message_ = posted_message_handler(*this);
 }
 
 Shell::~Shell() {
@@ -45,10 +47,6 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
   }
 
   if (auto status = platform.create_event_loop(); !status) return Failure{status.error()};
-  // Every window the shell creates reports to it, also one created before the loop runs.
-  platform.set_window_event_handler([shell = shell.get()](platform::WindowId window, platform::WindowEvent event) {
-    shell->on_window_event(window, event);
-  });
 
   // The program's families are made from the shell's services and registered first.
   if (make_families) {
@@ -108,10 +106,6 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.incognito = entry.incognito;
   options.schemes.push_back({local_content_scheme, local_content_handler(*this, entry), false});
   options.schemes.push_back({std::string(bridge::ipc_scheme_name), bridge_scheme_handler(*this, entry.label), true});
-  options.on_message = posted_message_handler(*this);
-  options.on_document_gone = [this](platform::WebviewId webview, platform::DocumentId document) {
-    host_.close_document({webview, document});
-  };
   options.offline_page = offline_page_address(entry, platform_.flavour(), context_.assets);
   options.popup_site_url = context_.live_url;
 
@@ -133,16 +127,17 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
 Result<platform::WindowId> Shell::create_window(const config::WindowEntry& entry) {
   auto options = webview_options(entry);
   if (!options) return Failure{options.error()};
-  auto window = platform_.create_window(entry, context_.default_window_icon);
+  auto window = platform_.create_window(window_spec(entry, context_.default_window_icon), *this);
   if (!window) return Failure{window.error()};
-  host_.add_window(*window, entry.label);
-  auto webview = platform_.create_webview(*window, std::move(*options));
+  const platform::WindowId id = (*window)->id();
+  host_.add_window(id, entry.label);
+  auto webview = platform_.create_webview(id, std::move(*options), *this);
   if (!webview) {
-    platform_.destroy_window(*window);
+    (*window)->destroy();
     return Failure{webview.error()};
   }
-  if (auto added = host_.add_webview(*webview, entry.label, *window); !added) return Failure{added.error()};
-  return *window;
+  if (auto added = host_.add_webview((*webview)->id(), entry.label, id); !added) return Failure{added.error()};
+  return id;
 }
 
 void Shell::document_closed(const platform::DocumentRef& document) {
@@ -155,17 +150,23 @@ void Shell::webview_closed(const host::WebviewEntry& webview) {
   channel_data_.forget_webview(webview.id);
 }
 
-void Shell::on_window_event(platform::WindowId window, platform::WindowEvent event) {
-  switch (event) {
-    case platform::WindowEvent::close_requested:
-      platform_.destroy_window(window);
-      break;
-    case platform::WindowEvent::destroyed:
-      host_.close_window(window);
-      // The last window gone: nothing vetoes the exit that follows.
-      if (!host_.has_windows()) platform_.exit(0);
-      break;
-  }
+platform::CloseAnswer Shell::close_requested(platform::WindowId) {
+  return platform::CloseAnswer::close;
+}
+
+void Shell::window_event(platform::WindowId window, const platform::WindowEvent& event) {
+  if (!std::holds_alternative<platform::window_event::Destroyed>(event)) return;
+  host_.close_window(window);
+  // The last window gone: nothing vetoes the exit that follows.
+  if (!host_.has_windows()) platform_.exit(0);
+}
+
+void Shell::message_posted(platform::WebviewId webview, platform::PostedMessage message) {
+  on_message_(webview, std::move(message));
+}
+
+void Shell::document_gone(platform::WebviewId webview, platform::DocumentId document) {
+  host_.close_document({webview, document});
 }
 
 }  // namespace orvik::app

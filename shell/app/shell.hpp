@@ -40,7 +40,8 @@ struct ShellInputs {
   FamilyMaker service_families = {};
 };
 
-class Shell final : private host::CloseObserver {
+// The shell is the delegate of every window and web view it makes.
+class Shell final : private host::CloseObserver, private platform::WindowDelegate, private platform::WebviewDelegate {
  public:
   // Builds the shell state, creates the event loop, registers and initialises the families.
   // The error text is the diagnostic of the failed step.
@@ -74,8 +75,14 @@ class Shell final : private host::CloseObserver {
   ~Shell();
 
  private:
-  void on_window_event(platform::WindowId window, platform::WindowEvent event);
   Result<platform::WebviewOptions> webview_options(const config::WindowEntry& entry);
+
+  // platform::WindowDelegate: a window the user closes goes; the last one gone ends the loop.
+  platform::CloseAnswer close_requested(platform::WindowId window) override;
+  void window_event(platform::WindowId window, const platform::WindowEvent& event) override;
+  // platform::WebviewDelegate
+  void message_posted(platform::WebviewId webview, platform::PostedMessage message) override;
+  void document_gone(platform::WebviewId webview, platform::DocumentId document) override;
 
   // host::CloseObserver: what the bridge keeps for a document or web view goes with it.
   void document_closed(const platform::DocumentRef& document) override;
@@ -93,6 +100,7 @@ class Shell final : private host::CloseObserver {
   bridge::FamilyRegistry families_;
   CallPipeline calls_;
   Env env_;
+  platform::MessageHandler on_message_;
   TaskRuntime tasks_;  // last: its workers stop first, before what their tasks use
   bool setup_done_ = false;
 };

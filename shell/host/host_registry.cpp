@@ -106,7 +106,7 @@ Status HostRegistry::deliver(const platform::DocumentRef& document, platform::Do
   // Queued under the lock (posting only queues), so every delivery queued before a closing is
   // recorded runs before anything the closing sets off; the UI queue keeps one order for all.
   platform_.post_to_ui([&platform = platform_, document, delivery = std::move(delivery)]() mutable {
-    platform.deliver(document.webview, document.document, std::move(delivery));
+    if (auto* webview = platform.webview(document.webview)) webview->deliver(document.document, std::move(delivery));
   });
   return {};
 }

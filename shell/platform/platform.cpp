@@ -1,8 +1,10 @@
 #include "platform/platform.hpp"
 
-#include <cassert>
-
 namespace orvik::platform {
+
+// Objects go before the backend's own state (their destructors may still reach it); the native
+// things they stood for are left to the toolkit, which ends with the process.
+Platform::~Platform() = default;
 
 Status Platform::create_event_loop() {
   bind_ui_thread();
@@ -15,7 +17,7 @@ int Platform::run(std::function<void()> on_ready) {
 }
 
 void Platform::exit(int code) {
-  assert(on_ui_thread());
+  check_ui_thread(ui_thread_);
   do_exit(code);
 }
 
@@ -23,42 +25,69 @@ void Platform::post_to_ui(std::function<void()> task) {
   do_post_to_ui(std::move(task));
 }
 
-bool Platform::on_ui_thread() const {
-  return ui_thread_ == std::this_thread::get_id();
+Result<Window*> Platform::create_window(const WindowSpec& spec, WindowDelegate& delegate) {
+  check_ui_thread(ui_thread_);
+  return do_create_window(spec, delegate);
 }
 
-void Platform::set_window_event_handler(WindowEventHandler handler) {
-  window_events_ = std::move(handler);
+Result<WebView*> Platform::create_webview(WindowId window, WebviewOptions options, WebviewDelegate& delegate) {
+  check_ui_thread(ui_thread_);
+  auto host = windows_.find(window);
+  if (host == windows_.end()) return Failure{"window not found"};
+  auto created = do_create_webview(*host->second, std::move(options), delegate);
+  if (created) host->second->add_webview((*created)->id());
+  return created;
 }
 
-Result<WindowId> Platform::create_window(const config::WindowEntry& entry,
-                                         const std::optional<RgbaImage>& icon) {
-  assert(on_ui_thread());
-  return do_create_window(entry, icon);
+Window* Platform::window(WindowId id) const {
+  check_ui_thread(ui_thread_);
+  auto found = windows_.find(id);
+  return found == windows_.end() ? nullptr : found->second.get();
 }
 
-Result<WebviewId> Platform::create_webview(WindowId window, WebviewOptions options) {
-  assert(on_ui_thread());
-  return do_create_webview(window, std::move(options));
+WebView* Platform::webview(WebviewId id) const {
+  check_ui_thread(ui_thread_);
+  auto found = webviews_.find(id);
+  return found == webviews_.end() ? nullptr : found->second.get();
 }
 
-void Platform::destroy_window(WindowId window) {
-  assert(on_ui_thread());
-  do_destroy_window(window);
+Result<std::unique_ptr<Menu>> Platform::create_menu(MenuSpec spec, MenuDelegate& delegate) {
+  check_ui_thread(ui_thread_);
+  return do_create_menu(std::move(spec), delegate);
 }
 
-void Platform::deliver(WebviewId webview, DocumentId document, DocumentDelivery delivery) {
-  assert(on_ui_thread());
-  do_deliver(webview, document, std::move(delivery));
+Result<std::unique_ptr<Tray>> Platform::create_tray(const TraySpec& spec, TrayDelegate& delegate) {
+  check_ui_thread(ui_thread_);
+  return do_create_tray(spec, delegate);
 }
 
-std::optional<DocumentInfo> Platform::main_document(WebviewId webview) const {
-  assert(on_ui_thread());
-  return do_main_document(webview);
+std::vector<Monitor> Platform::monitors() const {
+  check_ui_thread(ui_thread_);
+  return do_monitors();
 }
 
-void Platform::raise_window_event(WindowId window, WindowEvent event) {
-  if (window_events_) window_events_(window, event);
+Window& Platform::adopt(std::unique_ptr<Window> window) {
+  const WindowId id = window->id();
+  return *windows_.insert_or_assign(id, std::move(window)).first->second;
+}
+
+WebView& Platform::adopt(std::unique_ptr<WebView> webview) {
+  const WebviewId id = webview->id();
+  return *webviews_.insert_or_assign(id, std::move(webview)).first->second;
+}
+
+void Platform::forget_webview(WebviewId webview) {
+  webviews_.erase(webview);
+}
+
+void Platform::window_gone(WindowId window) {
+  auto found = windows_.find(window);
+  if (found == windows_.end()) return;
+  // Taken out first: whatever the delegate does, it finds neither the window nor its web views.
+  std::unique_ptr<Window> gone = std::move(found->second);
+  windows_.erase(found);
+  for (WebviewId webview : gone->webviews_) webviews_.erase(webview);
+  gone->report(window_event::Destroyed{});
 }
 
 }  // namespace orvik::platform

@@ -1,107 +1,41 @@
 #pragma once
-// The platform layer: every window-toolkit and web-engine operation the shell needs, as
-// operations rather than toolkit objects. Public non-virtual operations check thread affinity
-// and forward to the backend's private implementation (gtk, headless; win32 later).
+// The platform layer's backend factory: the event loop, posting to the UI thread, system
+// services and screens; and one object per native thing it creates (window, web view, menu,
+// tray). Public non-virtual operations check thread affinity and forward to the backend's
+// private implementation (gtk, headless; win32 later).
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "config/window_entry.hpp"
 #include "platform/document.hpp"
 #include "platform/flavour.hpp"
 #include "platform/http.hpp"
 #include "platform/icon_pixels.hpp"
+#include "platform/menu.hpp"
+#include "platform/monitor.hpp"
+#include "platform/tray.hpp"
+#include "platform/ui_thread.hpp"
+#include "platform/webview.hpp"
+#include "platform/window.hpp"
 #include "support/result.hpp"
 
 namespace orvik::platform {
 
-// Completes one intercepted custom-scheme request. Must be called on the UI thread; the first
-// call answers, later calls do nothing.
-class SchemeResponder {
- public:
-  virtual ~SchemeResponder() = default;
-  virtual void respond(HttpResponse response) = 0;
-};
-
-// Called on the UI thread for each request of a registered scheme; returns at once and answers
-// later through the responder.
-using SchemeHandler =
-    std::function<void(WebviewId, HttpRequest, std::shared_ptr<SchemeResponder>)>;
-
-struct CustomScheme {
-  std::string name;
-  SchemeHandler handler;
-  // Only a scheme that takes calls reads request bodies; any page may send a large body to any
-  // scheme, and reading it would hold up the UI thread for nothing.
-  bool reads_body = false;
-};
-
-struct InitializationScript {
-  std::string source;
-  bool main_frame_only = true;
-};
-
-// A message posted by page script, with the document that posted it and that document's address.
-// A posting function stays bound to the document it was made for: once the frame holds another
-// document, calls through it never arrive here.
-struct PostedMessage {
-  std::string body;
-  std::string document_url;
-  DocumentId document;  // a token of 0 stands for the main frame's current document
-  bool main_frame = true;
-};
-using MessageHandler = std::function<void(WebviewId, PostedMessage)>;
-
-// A document left its frame (navigation, frame removed) or its web view is going.
-using DocumentGoneHandler = std::function<void(WebviewId, DocumentId)>;
-
-// The current document of a web view's main frame and its address.
-struct DocumentInfo {
-  DocumentId id;
-  std::string url;
-};
-// A page opened a window of the live platform's origin (window.open, target=_blank): the new
-// web view, in a window of its own, is related to its opener and shares its schemes, scripts and
-// message handler.
-using RelatedWebviewHandler = std::function<void(WebviewId opener, WebviewId opened)>;
-
-struct WebviewOptions {
-  std::string label;
-  std::string start_url;  // absolute address of the first navigation
-  std::filesystem::path data_directory;
-  std::optional<std::string> user_agent;
-  bool incognito = false;
-  // Custom schemes, by name; the backend maps them to its flavour's address form.
-  std::vector<CustomScheme> schemes;
-  std::vector<InitializationScript> initialization_scripts;
-  MessageHandler on_message;
-  DocumentGoneHandler on_document_gone;
-  // The local page shown while the site of a main-frame load cannot be reached (absolute
-  // address); without it the engine shows its own error text.
-  std::optional<std::string> offline_page;
-  // The live platform's address: windows its pages open to this origin open in the client,
-  // every other web address in the user's default browser. Empty: none opens in the client.
-  std::string popup_site_url;
-  RelatedWebviewHandler on_related_webview;  // optional
-};
-
-enum class WindowEvent { close_requested, destroyed };
-using WindowEventHandler = std::function<void(WindowId, WindowEvent)>;
-
 class Platform {
  public:
-  virtual ~Platform() = default;
+  virtual ~Platform();
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
   const Flavour& flavour() const { return *flavour_; }
+  const UiThread& ui_thread() const { return ui_thread_; }
 
   // --- event loop (UI thread) ---
   // Creates the native event loop on the calling thread (the main thread), which becomes the UI
@@ -115,18 +49,20 @@ class Platform {
   // Never runs it at once, not even when called on the UI thread, so a task never runs under the
   // locks of the code that posted it.
   void post_to_ui(std::function<void()> task);
-  bool on_ui_thread() const;
+  bool on_ui_thread() const { return ui_thread_.is_current(); }
 
-  // --- windows and web views (UI thread) ---
-  void set_window_event_handler(WindowEventHandler handler);
-  Result<WindowId> create_window(const config::WindowEntry& entry, const std::optional<RgbaImage>& icon);
-  Result<WebviewId> create_webview(WindowId window, WebviewOptions options);
-  void destroy_window(WindowId window);
-  // Hands `delivery` to one document. Dropped when that document is no longer its frame's
-  // current one: nothing meant for a document ever reaches its successor.
-  void deliver(WebviewId webview, DocumentId document, DocumentDelivery delivery);
-  // The current document of the web view's main frame, once the engine has made one.
-  std::optional<DocumentInfo> main_document(WebviewId webview) const;
+  // --- native objects (UI thread) ---
+  // The backend owns windows and web views: each is valid until its window's delegate hears
+  // `Destroyed`. The delegate outlives what reports to it.
+  Result<Window*> create_window(const WindowSpec& spec, WindowDelegate& delegate);
+  Result<WebView*> create_webview(WindowId window, WebviewOptions options, WebviewDelegate& delegate);
+  Window* window(WindowId id) const;
+  WebView* webview(WebviewId id) const;
+  // Menus and tray icons belong to the caller.
+  Result<std::unique_ptr<Menu>> create_menu(MenuSpec spec, MenuDelegate& delegate);
+  Result<std::unique_ptr<Tray>> create_tray(const TraySpec& spec, TrayDelegate& delegate);
+  // The screens, the primary one first.
+  std::vector<Monitor> monitors() const;
 
   // --- system services (any thread) ---
   void fill_random(std::span<std::uint8_t> bytes) const { do_fill_random(bytes); }
@@ -138,27 +74,51 @@ class Platform {
  protected:
   explicit Platform(const Flavour& flavour) : flavour_(&flavour) {}
   // Marks the calling thread as the UI thread; backends call it when their loop starts.
-  void bind_ui_thread() { ui_thread_ = std::this_thread::get_id(); }
-  void raise_window_event(WindowId window, WindowEvent event);
+  void bind_ui_thread() { ui_thread_.bind(); }
+  template <class Kind>
+  Handle<Kind> next_handle() {
+    return Handle<Kind>{next_handle_++};
+  }
+  // Backends keep what they create here.
+  Window& adopt(std::unique_ptr<Window> window);
+  WebView& adopt(std::unique_ptr<WebView> webview);
+  // A web view that lives outside the window table (opened by a page, in a window the engine
+  // made) is gone.
+  void forget_webview(WebviewId webview);
+  // A native window is gone: it leaves the tables with its web views, then its delegate hears
+  // `Destroyed`.
+  void window_gone(WindowId window);
 
  private:
   virtual Status do_create_event_loop() = 0;
   virtual int do_run(std::function<void()> on_ready) = 0;
   virtual void do_exit(int code) = 0;
   virtual void do_post_to_ui(std::function<void()> task) = 0;
-  virtual Result<WindowId> do_create_window(const config::WindowEntry& entry,
-                                            const std::optional<RgbaImage>& icon) = 0;
-  virtual Result<WebviewId> do_create_webview(WindowId window, WebviewOptions options) = 0;
-  virtual void do_destroy_window(WindowId window) = 0;
-  virtual void do_deliver(WebviewId webview, DocumentId document, DocumentDelivery delivery) = 0;
-  virtual std::optional<DocumentInfo> do_main_document(WebviewId webview) const = 0;
+  virtual Result<Window*> do_create_window(const WindowSpec& spec, WindowDelegate& delegate) = 0;
+  virtual Result<WebView*> do_create_webview(Window& window, WebviewOptions options, WebviewDelegate& delegate) = 0;
+  virtual Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) = 0;
+  virtual Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) = 0;
+  virtual std::vector<Monitor> do_monitors() const = 0;
   virtual void do_fill_random(std::span<std::uint8_t> bytes) const = 0;
   virtual Result<std::filesystem::path> do_user_data_dir() const = 0;
   virtual std::optional<RgbaImage> do_default_window_icon() const = 0;
 
   const Flavour* flavour_;
-  std::thread::id ui_thread_{};
-  WindowEventHandler window_events_;
+  UiThread ui_thread_;
+  std::uint64_t next_handle_ = 1;
+  std::map<WindowId, std::unique_ptr<Window>> windows_;
+  std::map<WebviewId, std::unique_ptr<WebView>> webviews_;
 };
+
+// Settings every backend takes from the program.
+struct BackendSettings {
+  // The application identifier (reverse domain name): docks match windows to the desktop entry
+  // named after it.
+  std::string program_identifier;
+};
+
+// The backend this build was configured with (ORVIK_BACKEND); the chosen backend's library
+// provides it.
+std::unique_ptr<Platform> make_chosen_backend(const BackendSettings& settings);
 
 }  // namespace orvik::platform

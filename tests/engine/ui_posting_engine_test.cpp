@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/gtk_backend.hpp"
 
 namespace orvik {
 namespace {
 
 TEST(UiPosting, TasksPostedOnTheUiThreadWaitTheirTurnAndNeverRunInPlace) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-  auto platform = platform::make_gtk_platform();
+  auto platform = platform::make_gtk_backend();
   ASSERT_TRUE(platform->create_event_loop());
 
   std::vector<std::string> order;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/shell.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "program_context.hpp"
 
 namespace orvik {
@@ -50,7 +50,7 @@ class BridgeTest : public ::testing::Test {
     shell_ = std::move(*shell);
     auto window = shell_->create_window(shell_->context().config.windows.front());
     ASSERT_TRUE(window) << window.error();
-    webview_ = platform_->window(*window)->webviews.front();
+    webview_ = platform_->window(*window)->webviews().front();
   }
 
   static std::string message(const std::string& command, const std::string& key) {

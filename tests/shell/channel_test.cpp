@@ -9,7 +9,7 @@
 #include "app/shell.hpp"
 #include "bridge/callback_script.hpp"
 #include "bridge/channel_family.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "program_context.hpp"
 
 namespace orvik {
@@ -66,7 +66,7 @@ class ChannelTest : public ::testing::Test {
     entry.label = label;
     auto window = shell_->create_window(entry);
     EXPECT_TRUE(window) << window.error();
-    const auto webview = platform_->window(*window)->webviews.front();
+    const auto webview = platform_->window(*window)->webviews().front();
     // The web view shows the local page: its document is the one the fetches come from.
     platform_->navigate(webview, platform_->webview(webview)->main_frame().id, local_page);
     return {*window, webview};
@@ -199,7 +199,7 @@ TEST_F(ChannelTest, ADestroyedWindowDropsItsParkedDataAndStopsItsChannels) {
   EXPECT_EQ(shell_->channel_data().parked_count(document), 1u);
   EXPECT_EQ(scripts(webview).size(), 1u);
 
-  platform_->destroy_window(window);
+  platform_->window(window)->destroy();
   EXPECT_FALSE(shell_->channel_data().has_record(document));
   EXPECT_FALSE(shell_->host().webview_by_label("second"));
   auto refused = sender.send_json("1");
@@ -235,7 +235,7 @@ TEST_F(ChannelTest, ThousandWebViewsParkingLargePayloadsLeaveNothingBehind) {
       ASSERT_TRUE(sender.send_bytes(std::string(64 * 1024, 'p')));
       ASSERT_TRUE(sender.send_json(json_of_size(16 * 1024)));
       ASSERT_EQ(shell_->channel_data().parked_count(document), 2u);
-      platform_->destroy_window(window);
+      platform_->window(window)->destroy();
     }
     ASSERT_FALSE(shell_->channel_data().has_record(document));
     platform_->run_until_idle();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/shell.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "program_context.hpp"
 #include "services/builtin_families.hpp"
 
@@ -52,7 +52,7 @@ class EventTest : public ::testing::Test {
     shell_ = std::move(*shell);
     auto window = shell_->create_window(shell_->context().config.windows.front());
     ASSERT_TRUE(window) << window.error();
-    webview_ = platform_->window(*window)->webviews.front();
+    webview_ = platform_->window(*window)->webviews().front();
   }
 
   std::vector<std::string>& scripts() { return platform_->webview(webview_)->evaluated_scripts; }
@@ -247,7 +247,7 @@ TEST(EventShellLifecycle, DestroyingAWindowForgetsItsWebViewsSubscriptions) {
     platform.post_to_ui([&] {
       const auto* window = platform.window_by_label("main");
       ASSERT_NE(window, nullptr);
-      platform.post_message(window->webviews.front(),
+      platform.post_message(window->webviews().front(),
                             {posted_call("plugin:event|listen", R"({"event":"a","target":{"kind":"Any"},"handler":1})", key),
                              local_page, true, 0});
       // The command runs on the task runtime; the loop only has to pass its scripts on later.
@@ -256,7 +256,7 @@ TEST(EventShellLifecycle, DestroyingAWindowForgetsItsWebViewsSubscriptions) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       subscriptions_before_close = shell.events().page_subscriptions().size();
-      platform.request_close(window->id);
+      platform.request_close(window->id());
     });
   });
   EXPECT_EQ(shell.run(), 0);

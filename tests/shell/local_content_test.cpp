@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/shell.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "program_context.hpp"
 
 namespace orvik {
@@ -55,7 +55,7 @@ class LocalContentTest : public ::testing::Test {
     shell_ = std::move(*shell);
     auto created = shell_->create_window(shell_->context().config.windows.front());
     ASSERT_TRUE(created) << created.error();
-    webview_ = platform_->window(*created)->webviews.front();
+    webview_ = platform_->window(*created)->webviews().front();
   }
 
   HttpResponse get(const std::string& path) {

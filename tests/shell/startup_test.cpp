@@ -9,7 +9,7 @@
 #include "app/startup.hpp"
 #include "config/program_config.hpp"
 #include "platform/ui_read.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "program_context.hpp"
 
 namespace orvik {
@@ -62,7 +62,7 @@ class StartupTest : public ::testing::Test {
     platform.post_to_ui([&] {
       platform.post_to_ui([&] {
         if (while_running) while_running();
-        if (const auto* main = platform.window_by_label("main")) platform.request_close(main->id);
+        if (const auto* main = platform.window_by_label("main")) platform.request_close(main->id());
       });
     });
     return app::run_program(platform, program, std::move(args));
@@ -78,15 +78,15 @@ TEST_F(StartupTest, OpensWindowMainOnTheLiveAddressAndExitsWithZeroWhenItCloses)
   const int status = run_and_close(platform, program_for(platform), {"korvanta-tech-desktop"}, [&] {
     const auto* main = platform.window_by_label("main");
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->entry.title, "Korvanta Rivo Solutions");
-    EXPECT_EQ(main->entry.width, 1280);
-    EXPECT_EQ(main->entry.height, 840);
-    EXPECT_EQ(main->entry.min_width, 960);
-    EXPECT_EQ(main->entry.min_height, 640);
-    ASSERT_EQ(main->webviews.size(), 1u);
-    const auto* view = platform.webview(main->webviews.front());
+    EXPECT_EQ(main->spec().title, "Korvanta Rivo Solutions");
+    EXPECT_EQ(main->spec().size.width, 1280);
+    EXPECT_EQ(main->spec().size.height, 840);
+    EXPECT_EQ(main->spec().min_width, 960);
+    EXPECT_EQ(main->spec().min_height, 640);
+    ASSERT_EQ(main->webviews().size(), 1u);
+    const auto* view = platform.webview(main->webviews().front());
     EXPECT_EQ(view->options.label, "main");
-    EXPECT_EQ(view->options.start_url, main->entry.url.text);
+    EXPECT_EQ(view->options.start_url, config::program_config().windows.front().url.text);
     // While the platform cannot be reached, the window shows the front end's offline page.
     EXPECT_EQ(view->options.offline_page, "orvik://localhost/offline.html");
     EXPECT_EQ(view->options.data_directory, data_home_ / "tz.co.korvantarivo.desktop");
@@ -98,21 +98,38 @@ TEST_F(StartupTest, OpensWindowMainOnTheLiveAddressAndExitsWithZeroWhenItCloses)
   EXPECT_TRUE(platform.window_ids().empty());
 }
 
+// Listens in on a web view's delegate for related web views, and passes everything on.
+// It outlives the run: web views keep reporting to it until they go.
+struct RelatedWebviewRecorder final : platform::WebviewDelegate {
+  void message_posted(platform::WebviewId webview, platform::PostedMessage message) override {
+    next->message_posted(webview, std::move(message));
+  }
+  void document_gone(platform::WebviewId webview, platform::DocumentId document) override {
+    next->document_gone(webview, document);
+  }
+  void related_webview_opened(platform::WebviewId opener, platform::WebviewId opened) override {
+    related.emplace_back(opener, opened);
+    next->related_webview_opened(opener, opened);
+  }
+
+  platform::WebviewDelegate* next = nullptr;
+  std::vector<std::pair<platform::WebviewId, platform::WebviewId>> related;
+};
+
 // Windows opened by the live platform's pages: its own origin gets a related web view that
 // answers like its opener; other sites go to the default browser; the rest opens nowhere.
 TEST_F(StartupTest, APageOfTheLiveOriginOpensARelatedWebViewAndOtherSitesGoToTheDefaultBrowser) {
+  RelatedWebviewRecorder recorder;
   HeadlessPlatform platform(settings_);
   const std::string live = config::live_url;
   bool checked = false;
   const int status = run_and_close(platform, program_for(platform), {"korvanta-tech-desktop"}, [&] {
-    const auto main_view = platform.window_by_label("main")->webviews.front();
-    std::vector<std::pair<platform::WebviewId, platform::WebviewId>> related;
-    platform.webview(main_view)->options.on_related_webview = [&](auto opener, auto opened) {
-      related.emplace_back(opener, opened);
-    };
+    const auto main_view = platform.window_by_label("main")->webviews().front();
+    recorder.next = &platform.webview(main_view)->delegate();
+    platform.webview(main_view)->use_delegate(recorder);
     const auto popup = platform.open_window_from_page(main_view, live, live + "&signin=1");
     ASSERT_TRUE(popup);
-    EXPECT_EQ(related, (std::vector<std::pair<platform::WebviewId, platform::WebviewId>>{{main_view, *popup}}));
+    EXPECT_EQ(recorder.related, (std::vector<std::pair<platform::WebviewId, platform::WebviewId>>{{main_view, *popup}}));
     const auto& opener_options = platform.webview(main_view)->options;
     const auto& popup_options = platform.webview(*popup)->options;
     EXPECT_TRUE(popup_options.start_url.empty()) << "the engine loads the page the opener asked for";
@@ -132,13 +149,13 @@ TEST_F(StartupTest, ArgumentsAreStoredAndChangeNothing) {
   HeadlessPlatform plain(settings_);
   std::string plain_title;
   ASSERT_EQ(run_and_close(plain, program_for(plain), {"client"},
-                          [&] { plain_title = plain.window_by_label("main")->entry.title; }),
+                          [&] { plain_title = plain.window_by_label("main")->spec().title; }),
             0);
 
   HeadlessPlatform with_args(settings_);
   std::string title;
   ASSERT_EQ(run_and_close(with_args, program_for(with_args), {"client", "--flag", "value"},
-                          [&] { title = with_args.window_by_label("main")->entry.title; }),
+                          [&] { title = with_args.window_by_label("main")->spec().title; }),
             0);
   EXPECT_EQ(title, plain_title);
 }

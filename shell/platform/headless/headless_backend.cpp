@@ -1,9 +1,10 @@
-#include "platform/headless/headless_platform.hpp"
+#include "platform/headless/headless_backend.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <variant>
+
+#include "platform/headless/headless_screen.hpp"
 
 namespace orvik::platform {
 
@@ -22,23 +23,6 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-std::string bytes_as_numbers(std::string_view bytes) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i != 0) text += ',';
-    text += std::to_string(static_cast<unsigned char>(bytes[i]));
-  }
-  return text + "]";
-}
-
-std::string as_script(DocumentDelivery delivery) {
-  if (auto* script = std::get_if<ScriptDelivery>(&delivery)) return std::move(script->script);
-  const auto& bytes = std::get<BytesDelivery>(delivery);
-  return "(" + bytes.function + ")(new Uint8Array(" + bytes_as_numbers(bytes.bytes) + "))";
-}
-
-constexpr FrameId main_frame_id = 1;
-
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(Settings settings)
@@ -47,10 +31,11 @@ HeadlessPlatform::HeadlessPlatform(Settings settings)
   bind_ui_thread();
 }
 
+// Windows and web views go before the queue and the settings they may still use.
+HeadlessPlatform::~HeadlessPlatform() = default;
+
 std::vector<WindowId> HeadlessPlatform::window_ids() const {
-  std::vector<WindowId> ids;
-  for (const auto& [id, window] : windows_) ids.push_back(id);
-  return ids;
+  return window_ids_;
 }
 
 std::size_t HeadlessPlatform::queued_tasks() const {
@@ -58,21 +43,22 @@ std::size_t HeadlessPlatform::queued_tasks() const {
   return queue_.size();
 }
 
-const HeadlessPlatform::Window* HeadlessPlatform::window(WindowId id) const {
-  auto found = windows_.find(id);
-  return found == windows_.end() ? nullptr : &found->second;
+HeadlessWindow* HeadlessPlatform::window(WindowId id) const {
+  return static_cast<HeadlessWindow*>(Platform::window(id));
 }
 
-const HeadlessPlatform::Window* HeadlessPlatform::window_by_label(std::string_view label) const {
-  for (const auto& [id, window] : windows_) {
-    if (window.entry.label == label) return &window;
+HeadlessWindow* HeadlessPlatform::window_by_label(std::string_view label) const {
+  for (WindowId id : window_ids_) {
+    auto* found = window(id);
+    for (WebviewId view : found->webviews()) {
+      if (webview(view)->label() == label) return found;
+    }
   }
   return nullptr;
 }
 
-HeadlessPlatform::Webview* HeadlessPlatform::webview(WebviewId id) {
-  auto found = webviews_.find(id);
-  return found == webviews_.end() ? nullptr : &found->second;
+HeadlessWebview* HeadlessPlatform::webview(WebviewId id) const {
+  return static_cast<HeadlessWebview*>(Platform::webview(id));
 }
 
 bool HeadlessPlatform::run_one_task(std::chrono::milliseconds wait) {
@@ -106,7 +92,7 @@ bool HeadlessPlatform::pump_until(const std::function<bool()>& done) {
   return true;
 }
 
-const SchemeHandler* HeadlessPlatform::handler_for(const Webview& view, std::string_view uri) const {
+const SchemeHandler* HeadlessPlatform::handler_for(const HeadlessWebview& view, std::string_view uri) const {
   for (const auto& scheme : view.options.schemes) {
     if (flavour().is_windows()) {
       for (std::string_view transport : {"http://", "https://"}) {
@@ -137,52 +123,38 @@ std::optional<HttpResponse> HeadlessPlatform::send_scheme_request(WebviewId id, 
 }
 
 void HeadlessPlatform::post_message(WebviewId id, PostedMessage message) {
-  auto* view = webview(id);
-  if (!view || !view->options.on_message) return;
-  if (message.document.token == 0) {
-    message.document = view->main_frame().document;
-    message.main_frame = true;
-  }
-  view->options.on_message(id, std::move(message));
+  if (auto* view = webview(id)) view->post_message(std::move(message));
 }
 
-DocumentId HeadlessPlatform::new_document(FrameId frame) { return DocumentId{frame, next_token_++}; }
-
-DocumentId HeadlessPlatform::navigate(WebviewId id, FrameId frame_id, std::string url) {
+DocumentId HeadlessPlatform::navigate(WebviewId id, FrameId frame, std::string url) {
   auto* view = webview(id);
-  if (!view) return {};
-  auto frame = std::ranges::find(view->frames, frame_id, &Frame::id);
-  if (frame == view->frames.end()) return {};
-  const DocumentId gone = frame->document;
-  frame->document = new_document(frame_id);
-  frame->url = std::move(url);
-  const DocumentId current = frame->document;
-  if (view->options.on_document_gone) view->options.on_document_gone(id, gone);
-  return current;
+  return view ? view->navigate(frame, std::move(url)) : DocumentId{};
 }
 
 DocumentId HeadlessPlatform::add_child_frame(WebviewId id, std::string url) {
   auto* view = webview(id);
-  if (!view) return {};
-  const FrameId frame = main_frame_id + view->frames.size();
-  view->frames.push_back(Frame{frame, new_document(frame), std::move(url)});
-  return view->frames.back().document;
+  return view ? view->add_child_frame(std::move(url)) : DocumentId{};
 }
 
-void HeadlessPlatform::remove_frame(WebviewId id, FrameId frame_id) {
-  auto* view = webview(id);
-  if (!view) return;
-  auto frame = std::ranges::find(view->frames, frame_id, &Frame::id);
-  if (frame == view->frames.end() || frame == view->frames.begin()) return;
-  const DocumentId gone = frame->document;
-  view->frames.erase(frame);
-  if (view->options.on_document_gone) view->options.on_document_gone(id, gone);
+void HeadlessPlatform::remove_frame(WebviewId id, FrameId frame) {
+  if (auto* view = webview(id)) view->remove_frame(frame);
 }
 
-void HeadlessPlatform::request_close(WindowId window) {
-  post_to_ui([this, window] {
-    if (windows_.contains(window)) raise_window_event(window, WindowEvent::close_requested);
+void HeadlessPlatform::request_close(WindowId window_id) {
+  post_to_ui([this, window_id] {
+    if (auto* found = window(window_id)) found->request_close();
   });
+}
+
+void HeadlessPlatform::raise_window_event(WindowId window_id, WindowEvent event) {
+  post_to_ui([this, window_id, event = std::move(event)] {
+    if (auto* found = window(window_id)) found->raise(event);
+  });
+}
+
+void HeadlessPlatform::window_destroyed(WindowId window) {
+  std::erase(window_ids_, window);
+  window_gone(window);
 }
 
 Status HeadlessPlatform::do_create_event_loop() {
@@ -211,21 +183,23 @@ void HeadlessPlatform::do_post_to_ui(std::function<void()> task) {
   queue_changed_.notify_all();
 }
 
-Result<WindowId> HeadlessPlatform::do_create_window(const config::WindowEntry& entry,
-                                                    const std::optional<RgbaImage>& icon) {
-  const WindowId id{next_id_++};
-  windows_.emplace(id, Window{id, entry, icon, {}});
-  return id;
+Result<platform::Window*> HeadlessPlatform::do_create_window(const WindowSpec& spec, WindowDelegate& delegate) {
+  const auto id = next_handle<WindowKind>();
+  window_ids_.push_back(id);
+  return &adopt(std::make_unique<HeadlessWindow>(*this, id, spec, delegate));
 }
 
-Result<WebviewId> HeadlessPlatform::do_create_webview(WindowId window, WebviewOptions options) {
-  auto host = windows_.find(window);
-  if (host == windows_.end()) return Failure{"window not found"};
-  const WebviewId id{next_id_++};
-  host->second.webviews.push_back(id);
+HeadlessWebview& HeadlessPlatform::make_webview(WindowId window, WebviewOptions options, WebviewDelegate& delegate,
+                                                std::string url) {
+  auto view = std::make_unique<HeadlessWebview>(ui_thread(), next_handle<WebviewKind>(), window, std::move(options),
+                                                delegate, std::move(url), [this] { return next_token_++; });
+  return static_cast<HeadlessWebview&>(adopt(std::move(view)));
+}
+
+Result<WebView*> HeadlessPlatform::do_create_webview(platform::Window& window, WebviewOptions options,
+                                                     WebviewDelegate& delegate) {
   std::string url = options.start_url;
-  webviews_.emplace(id, Webview{id, window, std::move(options), {Frame{main_frame_id, new_document(main_frame_id), std::move(url)}}, {}, {}, 0});
-  return id;
+  return &make_webview(window.id(), std::move(options), delegate, std::move(url));
 }
 
 std::optional<WebviewId> HeadlessPlatform::open_window_from_page(WebviewId opener, const std::string& opener_url,
@@ -242,45 +216,32 @@ std::optional<WebviewId> HeadlessPlatform::open_window_from_page(WebviewId opene
   }
   WebviewOptions options = view->options;
   options.start_url.clear();
-  const WindowId window{next_id_++};
-  windows_.emplace(window, Window{window, config::WindowEntry{}, std::nullopt, {}});
-  const WebviewId id{next_id_++};
-  windows_[window].webviews.push_back(id);
-  auto on_related = options.on_related_webview;
-  std::string url = target_url;
-  webviews_.emplace(id, Webview{id, window, std::move(options), {Frame{main_frame_id, new_document(main_frame_id), std::move(url)}}, {}, {}, 0});
+  auto window = create_window(WindowSpec{}, popup_window_delegate_);
+  if (!window) return std::nullopt;
+  auto& delegate = view->delegate();
+  auto popup = create_webview((*window)->id(), std::move(options), delegate);
+  if (!popup) return std::nullopt;
+  auto& opened = static_cast<HeadlessWebview&>(**popup);
+  opened.frames.front().url = target_url;
   ++popup_windows_;
-  if (on_related) on_related(opener, id);
-  return id;
+  delegate.related_webview_opened(opener, opened.id());
+  return opened.id();
 }
 
-void HeadlessPlatform::do_destroy_window(WindowId window) {
-  auto found = windows_.find(window);
-  if (found == windows_.end()) return;
-  for (WebviewId id : found->second.webviews) webviews_.erase(id);
-  windows_.erase(found);
-  raise_window_event(window, WindowEvent::destroyed);
-}
-
-void HeadlessPlatform::do_deliver(WebviewId id, DocumentId document, DocumentDelivery delivery) {
-  auto* view = webview(id);
-  if (!view) return;
-  auto frame = std::ranges::find(view->frames, document.frame, &Frame::id);
-  if (frame == view->frames.end() || frame->document != document) {
-    ++view->dropped_deliveries;
-    return;
+Result<std::unique_ptr<Menu>> HeadlessPlatform::do_create_menu(MenuSpec spec, MenuDelegate& delegate) {
+  auto menu = std::make_unique<HeadlessMenu>(ui_thread(), next_handle<MenuKind>(), delegate);
+  for (auto& item : spec.items) {
+    if (auto added = menu->append(std::move(item)); !added) return Failure{added.error()};
   }
-  if (frame == view->frames.begin()) {
-    view->evaluated_scripts.push_back(as_script(std::move(delivery)));
-  } else {
-    view->frame_scripts.emplace_back(frame->id, as_script(std::move(delivery)));
-  }
+  return std::unique_ptr<Menu>(std::move(menu));
 }
 
-std::optional<DocumentInfo> HeadlessPlatform::do_main_document(WebviewId id) const {
-  auto found = webviews_.find(id);
-  if (found == webviews_.end()) return std::nullopt;
-  return DocumentInfo{found->second.main_frame().document, found->second.main_frame().url};
+Result<std::unique_ptr<Tray>> HeadlessPlatform::do_create_tray(const TraySpec& spec, TrayDelegate& delegate) {
+  return std::unique_ptr<Tray>(std::make_unique<HeadlessTray>(ui_thread(), next_handle<TrayKind>(), spec, delegate));
+}
+
+std::vector<Monitor> HeadlessPlatform::do_monitors() const {
+  return settings_.monitors.empty() ? default_headless_monitors() : settings_.monitors;
 }
 
 void HeadlessPlatform::do_fill_random(std::span<std::uint8_t> bytes) const {

@@ -8,6 +8,6 @@
 namespace orvik::platform {
 
 // The toolkit itself starts in Platform::create_event_loop().
-std::unique_ptr<Platform> make_gtk_platform();
+std::unique_ptr<Platform> make_gtk_backend();
 
 }  // namespace orvik::platform

@@ -1,0 +1,291 @@
+#include "platform/gtk/gtk_backend.hpp"
+
+#include <gtk/gtk.h>
+#include <sys/random.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "platform/frame_message_protocol.hpp"
+#include "platform/gtk/gtk_application_icon.hpp"
+#include "platform/gtk/gtk_browser_behaviour.hpp"
+#include "platform/gtk/gtk_menu.hpp"
+#include "platform/gtk/gtk_offline_recovery.hpp"
+#include "platform/gtk/gtk_program_identity.hpp"
+#include "platform/gtk/gtk_scheme_responder.hpp"
+#include "platform/gtk/gtk_screen.hpp"
+#include "platform/gtk/gtk_tray.hpp"
+#include "platform/gtk/gtk_webview.hpp"
+#include "platform/gtk/gtk_window.hpp"
+#include "platform/process.hpp"
+
+namespace orvik::platform {
+namespace {
+
+using gtk::GtkWebviewObject;
+using gtk::GtkWindowObject;
+
+class GtkBackend final : public Platform {
+ public:
+  GtkBackend() : Platform(unix_flavour()) {}
+  ~GtkBackend() override;
+
+ private:
+  Status do_create_event_loop() override;
+  int do_run(std::function<void()> on_ready) override;
+  void do_exit(int code) override;
+  void do_post_to_ui(std::function<void()> task) override;
+  Result<Window*> do_create_window(const WindowSpec& spec, WindowDelegate& delegate) override;
+  Result<WebView*> do_create_webview(Window& window, WebviewOptions options, WebviewDelegate& delegate) override;
+  Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) override;
+  Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) override;
+  std::vector<Monitor> do_monitors() const override { return gtk::display_monitors(); }
+  void do_fill_random(std::span<std::uint8_t> bytes) const override;
+  Result<std::filesystem::path> do_user_data_dir() const override;
+  std::optional<RgbaImage> do_default_window_icon() const override;
+
+  WebKitWebContext* context_for(const std::filesystem::path& data_directory);
+  void register_scheme(WebKitWebContext* context, const std::string& name);
+  void attach_browser_behaviour(WebKitWebView* view, WebviewId id, const WebviewOptions& options);
+  WebKitWebView* create_related_webview(WebviewId opener);
+  void drain_ui_queue();
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
+
+  int exit_code_ = 0;
+  // Web views that share a data folder share one engine context.
+  std::map<std::filesystem::path, WebKitWebContext*> contexts_;
+  std::map<WebKitWebContext*, std::vector<std::string>> context_schemes_;
+  gtk::BrowserBehaviour browser_;
+
+  std::mutex queue_mutex_;
+  std::deque<std::function<void()>> queue_;
+  bool drain_scheduled_ = false;
+};
+
+GtkBackend::~GtkBackend() {
+  for (auto& [path, context] : contexts_) g_object_unref(context);
+}
+Status GtkBackend::do_create_event_loop() {
+  if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open the display"};
+  gtk::keep_program_class();
+  return {};
+}
+
+int GtkBackend::do_run(std::function<void()> on_ready) {
+  post_to_ui(std::move(on_ready));
+  gtk_main();
+  // Tasks posted after the loop ended have nowhere to run; drop them here, on the UI thread.
+  std::lock_guard lock(queue_mutex_);
+  queue_.clear();
+  return exit_code_;
+}
+
+void GtkBackend::do_exit(int code) {
+  exit_code_ = code;
+  gtk_main_quit();
+}
+
+// One wake-up source drains the queue, so a burst of posts costs one main-loop dispatch and
+// tasks run in posting order. The source is always an idle dispatch, never a direct call: a task
+// posted on the UI thread (even by a task that is running) waits its turn behind everything
+// posted before it, and never runs under its poster's locks.
+void GtkBackend::do_post_to_ui(std::function<void()> task) {
+  bool schedule = false;
+  {
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back(std::move(task));
+    schedule = !drain_scheduled_;
+    drain_scheduled_ = true;
+  }
+  if (schedule) {
+    g_idle_add_full(G_PRIORITY_DEFAULT,
+                    [](gpointer data) -> gboolean {
+                      static_cast<GtkBackend*>(data)->drain_ui_queue();
+                      return G_SOURCE_REMOVE;
+                    },
+                    this, nullptr);
+  }
+}
+
+void GtkBackend::drain_ui_queue() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(queue_mutex_);
+    batch.swap(queue_);
+    drain_scheduled_ = false;
+  }
+  // Tasks posted while this batch runs schedule the next drain and run after it.
+  for (auto& task : batch) task();
+}
+
+Result<Window*> GtkBackend::do_create_window(const WindowSpec& spec, WindowDelegate& delegate) {
+  const auto id = next_handle<WindowKind>();
+  return &adopt(std::make_unique<GtkWindowObject>(ui_thread(), id, spec, delegate,
+                                                  [this](WindowId gone) { window_gone(gone); }));
+}
+
+WebKitWebContext* GtkBackend::context_for(const std::filesystem::path& data_directory) {
+  if (auto found = contexts_.find(data_directory); found != contexts_.end()) return found->second;
+  const std::string data = data_directory.string();
+  const std::string cache = (data_directory / "cache").string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  // The web-process extension that tells which frame posted a message lives beside the
+  // executable.
+  if (auto folder = executable_dir()) {
+    const std::string extensions = (*folder / web_extensions_folder).string();
+    webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
+  }
+  contexts_.emplace(data_directory, context);
+  browser_.attach_context(context, data_directory);
+  return context;
+}
+
+void GtkBackend::register_scheme(WebKitWebContext* context, const std::string& name) {
+  auto& names = context_schemes_[context];
+  if (std::ranges::find(names, name) != names.end()) return;
+  names.push_back(name);
+  webkit_web_context_register_uri_scheme(context, name.c_str(), on_scheme_request, this, nullptr);
+  // Pages served over https (the live platform) may only reach secure schemes.
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                        name.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(
+      webkit_web_context_get_security_manager(context), name.c_str());
+}
+
+Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions options, WebviewDelegate& delegate) {
+  auto& host = static_cast<GtkWindowObject&>(window);
+  WebKitWebContext* context = context_for(options.data_directory);
+  for (const auto& scheme : options.schemes) register_scheme(context, scheme.name);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const auto& script : options.initialization_scripts) {
+    // Every frame: scripts marked for the main frame only still run in frames on this engine,
+    // as they do on the Windows engine.
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  if (options.user_agent) webkit_settings_set_user_agent(settings, options.user_agent->c_str());
+  // Diagnostics: page console messages on standard output (the engine tests read them).
+  if (const char* console = g_getenv("ORVIK_CONSOLE_TO_STDOUT"); console && g_strcmp0(console, "1") == 0) {
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  }
+  const auto id = next_handle<WebviewKind>();
+  if (options.offline_page) gtk::attach_offline_recovery(view, *options.offline_page);
+  attach_browser_behaviour(view, id, options);
+  const std::string start_url = options.start_url;
+  const auto bounds = options.bounds;
+  auto& created = adopt(std::make_unique<GtkWebviewObject>(
+      ui_thread(), id, window.id(), view, std::move(options), delegate,
+      [&host](GtkWidget* widget, const std::optional<Rect>& placed) { host.place(widget, placed); }));
+
+  host.attach(GTK_WIDGET(view), bounds);
+  gtk_widget_show(GTK_WIDGET(view));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, start_url.c_str());
+  return &created;
+}
+
+Result<std::unique_ptr<Menu>> GtkBackend::do_create_menu(MenuSpec spec, MenuDelegate& delegate) {
+  auto menu = std::make_unique<gtk::GtkMenuObject>(ui_thread(), next_handle<MenuKind>(), delegate);
+  for (auto& item : spec.items) {
+    if (auto added = menu->append(std::move(item)); !added) return Failure{added.error()};
+  }
+  return std::unique_ptr<Menu>(std::move(menu));
+}
+
+Result<std::unique_ptr<Tray>> GtkBackend::do_create_tray(const TraySpec& spec, TrayDelegate& delegate) {
+  return std::unique_ptr<Tray>(std::make_unique<gtk::GtkTrayObject>(ui_thread(), next_handle<TrayKind>(), spec, delegate));
+}
+
+void GtkBackend::do_fill_random(std::span<std::uint8_t> bytes) const {
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      std::abort();  // the kernel's generator does not fail once the system is up
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+}
+
+Result<std::filesystem::path> GtkBackend::do_user_data_dir() const {
+  return std::filesystem::path(g_get_user_data_dir());
+}
+
+std::optional<RgbaImage> GtkBackend::do_default_window_icon() const {
+  return gtk::load_application_icon();
+}
+
+void GtkBackend::attach_browser_behaviour(WebKitWebView* view, WebviewId id, const WebviewOptions& options) {
+  browser_.attach_webview(view, options.data_directory, options.popup_site_url,
+                          [this, id](WebKitWebView*) { return create_related_webview(id); });
+}
+
+// A window opened by a page: a web view related to its opener (same web process, scripts and
+// settings) that answers schemes and messages as the opener does; it lives outside the window
+// table, in a window of its own that the browser behaviour makes.
+WebKitWebView* GtkBackend::create_related_webview(WebviewId opener_id) {
+  auto* opener = static_cast<GtkWebviewObject*>(webview(opener_id));
+  if (!opener) return nullptr;
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener->native()));
+  webkit_web_view_set_settings(view, webkit_web_view_get_settings(opener->native()));
+  WebviewOptions options = opener->options();
+  options.start_url.clear();
+  options.bounds.reset();
+  const auto id = next_handle<WebviewKind>();
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                     if (auto* gone = GtkWebviewObject::of(WEBKIT_WEB_VIEW(widget))) {
+                       static_cast<GtkBackend*>(data)->forget_webview(gone->id());
+                     }
+                   }), this);
+  attach_browser_behaviour(view, id, options);
+  auto& delegate = opener->delegate();
+  adopt(std::make_unique<GtkWebviewObject>(ui_thread(), id, opener->window(), view, std::move(options), delegate,
+                                           gtk::PlaceWidget{}));
+  delegate.related_webview_opened(opener_id, id);
+  return view;
+}
+
+void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<GtkBackend*>(data);
+  auto responder = std::make_shared<gtk::GtkSchemeResponder>(
+      request, [self](std::function<void()> task) { self->post_to_ui(std::move(task)); });
+  auto* webview = GtkWebviewObject::of(webkit_uri_scheme_request_get_web_view(request));
+  if (!webview) {
+    responder->respond({404, {}, {}});
+    return;
+  }
+  const std::string scheme = webkit_uri_scheme_request_get_scheme(request);
+  for (const auto& custom : webview->options().schemes) {
+    if (custom.name == scheme) {
+      custom.handler(webview->id(), gtk::read_scheme_request(request, custom.reads_body), responder);
+      return;
+    }
+  }
+  responder->respond({404, {}, {}});
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> make_gtk_backend() {
+  return std::make_unique<GtkBackend>();
+}
+
+}  // namespace orvik::platform

@@ -1,0 +1,47 @@
+#pragma once
+// A window as a GtkWindow holding a GtkOverlay: the first web view without bounds fills it and
+// follows its size, every other web view sits at its own bounds above it.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "platform/window.hpp"
+
+namespace orvik::platform::gtk {
+
+class GtkWindowObject final : public Window {
+ public:
+  // `gone` runs when the native window is destroyed, from its destroy signal.
+  GtkWindowObject(const UiThread& ui_thread, WindowId id, const WindowSpec& spec, WindowDelegate& delegate,
+                  std::function<void(WindowId)> gone);
+  ~GtkWindowObject() override;
+
+  GtkWindow* native() const { return GTK_WINDOW(widget_); }
+  // Puts a web view's widget in the window; see place().
+  void attach(GtkWidget* view, const std::optional<Rect>& bounds);
+  // Moves a web view's widget to `bounds`; none: it fills the window (the first such one does;
+  // a later one fills it too, above the others).
+  void place(GtkWidget* view, const std::optional<Rect>& bounds);
+
+ private:
+  Size do_inner_size() const override;
+  double do_scale_factor() const override;
+  void do_destroy() override;
+
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_destroy(GtkWidget*, gpointer data);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
+  static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer data);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_scale_factor(GObject*, GParamSpec*, gpointer data);
+
+  GtkWidget* widget_;
+  GtkWidget* overlay_;
+  std::function<void(WindowId)> gone_;
+  Size inner_size_;
+  std::optional<Position> outer_position_;
+};
+
+}  // namespace orvik::platform::gtk

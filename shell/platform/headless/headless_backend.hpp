@@ -1,0 +1,124 @@
+#pragma once
+// The headless backend: windows, web views, menus, tray icons and the event loop simulated in
+// memory, so that everything above the platform layer can be tested without a display. It
+// records what the shell asks of the engine (scripts, schemes, evaluations) and lets a test act
+// as a page or the window system: send a scheme request, post a message, raise a window event,
+// ask for a window to close, and pump the UI queue.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "platform/browsing/new_window_rules.hpp"
+#include "platform/headless/headless_menu.hpp"
+#include "platform/headless/headless_tray.hpp"
+#include "platform/headless/headless_webview.hpp"
+#include "platform/headless/headless_window.hpp"
+#include "platform/platform.hpp"
+#include "support/random.hpp"
+
+namespace orvik::platform {
+
+class HeadlessPlatform final : public Platform {
+ public:
+  using Window = HeadlessWindow;
+  using Webview = HeadlessWebview;
+  struct Settings {
+    const Flavour* flavour = &unix_flavour();
+    std::filesystem::path user_data_dir = std::filesystem::temp_directory_path() / "orvik-headless";
+    std::optional<RgbaImage> default_window_icon;
+    RandomFill random;  // empty: a fixed-seed generator, so runs repeat
+    // How long run() and request() wait for work posted from other threads.
+    std::chrono::milliseconds idle_timeout{10'000};
+    // Makes create_event_loop() fail with this text, as a toolkit without a display would.
+    std::optional<std::string> event_loop_failure;
+    std::vector<Monitor> monitors;  // empty: one full-HD primary screen
+  };
+
+  HeadlessPlatform() : HeadlessPlatform(Settings{}) {}
+  explicit HeadlessPlatform(Settings settings);
+  ~HeadlessPlatform() override;
+
+  // --- inspection ---
+  std::vector<WindowId> window_ids() const;
+  HeadlessWindow* window(WindowId id) const;
+  // The window that holds the web view labelled `label` (the shell gives a window's first web
+  // view the window's label).
+  HeadlessWindow* window_by_label(std::string_view label) const;
+  HeadlessWebview* webview(WebviewId id) const;
+  std::optional<int> exit_code() const { return exit_code_; }
+  std::size_t queued_tasks() const;
+
+  // --- acting as the user, the window system or a page ---
+  // Runs every queued UI task, including those queued meanwhile, then returns.
+  void run_until_idle();
+  // Waits (pumping the UI queue) until `done` holds or the idle timeout passes.
+  bool pump_until(const std::function<bool()>& done);
+  // Sends a request to the web view's handler of the scheme that the address names (in the
+  // flavour's address form), waits for the answer and returns it; nothing if none came (the
+  // request was dropped unanswered, or nothing answered within the idle timeout).
+  std::optional<HttpResponse> send_scheme_request(WebviewId webview, HttpRequest request);
+  // A message posted by a document; a message naming no document (token 0) comes from the main
+  // frame's current document.
+  void post_message(WebviewId webview, PostedMessage message);
+  // The frame gets a new document at `url` (the old one is gone); returns the new document.
+  DocumentId navigate(WebviewId webview, FrameId frame, std::string url);
+  // A child frame appears with a document at `url`; returns that document.
+  DocumentId add_child_frame(WebviewId webview, std::string url);
+  // The frame and its document go.
+  void remove_frame(WebviewId webview, FrameId frame);
+  // The user asks to close the window (title-bar button); handled as a queued UI task.
+  void request_close(WindowId window);
+  // The window system reports `event` for the window, as a queued UI task.
+  void raise_window_event(WindowId window, WindowEvent event);
+  // The page in `opener` opens a window (window.open, target=_blank) while at `opener_url`, with
+  // the routing and the rate limit of the real backends. A page of the live origin gets a related
+  // web view in a new window (returned; its options are the opener's without a start address,
+  // and the opener's delegate is told); another web address is recorded in external_opens().
+  std::optional<WebviewId> open_window_from_page(WebviewId opener, const std::string& opener_url,
+                                                 const std::string& target_url);
+  const std::vector<std::string>& external_opens() const { return external_opens_; }
+
+  // The native window is gone (HeadlessWindow::destroy).
+  void window_destroyed(WindowId window);
+
+ private:
+  Status do_create_event_loop() override;
+  int do_run(std::function<void()> on_ready) override;
+  void do_exit(int code) override;
+  void do_post_to_ui(std::function<void()> task) override;
+  Result<platform::Window*> do_create_window(const WindowSpec& spec, WindowDelegate& delegate) override;
+  Result<WebView*> do_create_webview(platform::Window& window, WebviewOptions options,
+                                     WebviewDelegate& delegate) override;
+  Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) override;
+  Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) override;
+  std::vector<Monitor> do_monitors() const override;
+  void do_fill_random(std::span<std::uint8_t> bytes) const override;
+  Result<std::filesystem::path> do_user_data_dir() const override;
+  std::optional<RgbaImage> do_default_window_icon() const override;
+
+  bool run_one_task(std::chrono::milliseconds wait);
+  HeadlessWebview& make_webview(WindowId window, WebviewOptions options, WebviewDelegate& delegate, std::string url);
+  const SchemeHandler* handler_for(const HeadlessWebview& view, std::string_view uri) const;
+
+  Settings settings_;
+  mutable std::mutex queue_mutex_;
+  std::condition_variable queue_changed_;
+  std::deque<std::function<void()>> queue_;
+  std::vector<WindowId> window_ids_;
+  std::uint64_t next_token_ = 1;
+  std::optional<int> exit_code_;
+  browsing::PopupLimiter popup_limiter_;
+  std::size_t popup_windows_ = 0;
+  std::vector<std::string> external_opens_;
+  // Windows opened by pages report to the backend: the shell never made them.
+  struct PopupWindowDelegate final : WindowDelegate {
+    CloseAnswer close_requested(WindowId) override { return CloseAnswer::close; }
+    void window_event(WindowId, const WindowEvent&) override {}
+  } popup_window_delegate_;
+  mutable std::mutex random_mutex_;
+  mutable std::uint64_t random_state_ = 0x9E3779B97F4A7C15ull;
+};
+
+}  // namespace orvik::platform

@@ -1,0 +1,88 @@
+#include "platform/headless/headless_webview.hpp"
+
+#include <algorithm>
+#include <variant>
+
+namespace orvik::platform {
+namespace {
+
+std::string bytes_as_numbers(std::string_view bytes) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0) text += ',';
+    text += std::to_string(static_cast<unsigned char>(bytes[i]));
+  }
+  return text + "]";
+}
+
+std::string as_script(DocumentDelivery delivery) {
+  if (auto* script = std::get_if<ScriptDelivery>(&delivery)) return std::move(script->script);
+  const auto& bytes = std::get<BytesDelivery>(delivery);
+  return "(" + bytes.function + ")(new Uint8Array(" + bytes_as_numbers(bytes.bytes) + "))";
+}
+
+constexpr FrameId main_frame_id = 1;
+
+}  // namespace
+
+HeadlessWebview::HeadlessWebview(const UiThread& ui_thread, WebviewId id, WindowId window, WebviewOptions options_in,
+                                 WebviewDelegate& delegate, std::string first_url,
+                                 std::function<std::uint64_t()> next_token)
+    : WebView(ui_thread, id, window, options_in.label, delegate),
+      options(std::move(options_in)),
+      next_token_(std::move(next_token)),
+      bounds_(options.bounds) {
+  frames.push_back(Frame{main_frame_id, DocumentId{main_frame_id, next_token_()}, std::move(first_url)});
+}
+
+void HeadlessWebview::post_message(PostedMessage message) {
+  if (message.document.token == 0) {
+    message.document = main_frame().document;
+    message.main_frame = true;
+  }
+  delegate().message_posted(id(), std::move(message));
+}
+
+DocumentId HeadlessWebview::navigate(FrameId frame_id, std::string url) {
+  auto frame = std::ranges::find(frames, frame_id, &Frame::id);
+  if (frame == frames.end()) return {};
+  const DocumentId gone = frame->document;
+  frame->document = DocumentId{frame_id, next_token_()};
+  frame->url = std::move(url);
+  const DocumentId current = frame->document;
+  delegate().document_gone(id(), gone);
+  return current;
+}
+
+DocumentId HeadlessWebview::add_child_frame(std::string url) {
+  const FrameId frame = main_frame_id + frames.size();
+  frames.push_back(Frame{frame, DocumentId{frame, next_token_()}, std::move(url)});
+  return frames.back().document;
+}
+
+void HeadlessWebview::remove_frame(FrameId frame_id) {
+  auto frame = std::ranges::find(frames, frame_id, &Frame::id);
+  if (frame == frames.end() || frame == frames.begin()) return;
+  const DocumentId gone = frame->document;
+  frames.erase(frame);
+  delegate().document_gone(id(), gone);
+}
+
+void HeadlessWebview::do_deliver(DocumentId document, DocumentDelivery delivery) {
+  auto frame = std::ranges::find(frames, document.frame, &Frame::id);
+  if (frame == frames.end() || frame->document != document) {
+    ++dropped_deliveries;
+    return;
+  }
+  if (frame == frames.begin()) {
+    evaluated_scripts.push_back(as_script(std::move(delivery)));
+  } else {
+    frame_scripts.emplace_back(frame->id, as_script(std::move(delivery)));
+  }
+}
+
+std::optional<DocumentInfo> HeadlessWebview::do_main_document() const {
+  return DocumentInfo{main_frame().document, main_frame().url};
+}
+
+}  // namespace orvik::platform

@@ -1,0 +1,19 @@
+#pragma once
+// The screens attached to the system, as the backend reports them.
+
+#include <string>
+
+#include "platform/geometry.hpp"
+
+namespace orvik::platform {
+
+struct Monitor {
+  std::string name;
+  Rect bounds;     // in the virtual desktop
+  Rect work_area;  // the bounds less panels and docks
+  double scale_factor = 1;
+  bool primary = false;
+  friend bool operator==(const Monitor&, const Monitor&) = default;
+};
+
+}  // namespace orvik::platform

@@ -1,0 +1,25 @@
+#include "platform/webview.hpp"
+
+namespace orvik::platform {
+
+void WebView::deliver(DocumentId document, DocumentDelivery delivery) {
+  check_ui_thread(ui_thread_);
+  do_deliver(document, std::move(delivery));
+}
+
+std::optional<DocumentInfo> WebView::main_document() const {
+  check_ui_thread(ui_thread_);
+  return do_main_document();
+}
+
+std::optional<Rect> WebView::bounds() const {
+  check_ui_thread(ui_thread_);
+  return do_bounds();
+}
+
+void WebView::set_bounds(std::optional<Rect> bounds) {
+  check_ui_thread(ui_thread_);
+  do_set_bounds(bounds);
+}
+
+}  // namespace orvik::platform

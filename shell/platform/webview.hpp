@@ -1,0 +1,135 @@
+#pragma once
+// A web view: what it is made with, what it reports, and its face.
+//
+// The backend owns every web view; one stays valid until its window's delegate hears
+// `Destroyed` (a web view that a page opened lives as long as its own window). Every operation
+// runs on the UI thread.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/document.hpp"
+#include "platform/geometry.hpp"
+#include "platform/http.hpp"
+#include "platform/ui_thread.hpp"
+
+namespace orvik::platform {
+
+// Completes one intercepted custom-scheme request. Must be called on the UI thread; the first
+// call answers, later calls do nothing.
+class SchemeResponder {
+ public:
+  virtual ~SchemeResponder() = default;
+  virtual void respond(HttpResponse response) = 0;
+};
+
+// Called on the UI thread for each request of a registered scheme; returns at once and answers
+// later through the responder.
+using SchemeHandler =
+    std::function<void(WebviewId, HttpRequest, std::shared_ptr<SchemeResponder>)>;
+
+struct CustomScheme {
+  std::string name;
+  SchemeHandler handler;
+  // Only a scheme that takes calls reads request bodies; any page may send a large body to any
+  // scheme, and reading it would hold up the UI thread for nothing.
+  bool reads_body = false;
+};
+
+struct InitializationScript {
+  std::string source;
+  bool main_frame_only = true;
+};
+
+// A message posted by page script, with the document that posted it and that document's address.
+// A posting function stays bound to the document it was made for: once the frame holds another
+// document, calls through it never arrive here.
+struct PostedMessage {
+  std::string body;
+  std::string document_url;
+  DocumentId document;  // a token of 0 stands for the main frame's current document
+  bool main_frame = true;
+};
+using MessageHandler = std::function<void(WebviewId, PostedMessage)>;
+
+// The current document of a web view's main frame and its address.
+struct DocumentInfo {
+  DocumentId id;
+  std::string url;
+};
+
+struct WebviewOptions {
+  std::string label;
+  std::string start_url;  // absolute address of the first navigation
+  std::filesystem::path data_directory;
+  std::optional<std::string> user_agent;
+  bool incognito = false;
+  // Custom schemes, by name; the backend maps them to its flavour's address form.
+  std::vector<CustomScheme> schemes;
+  std::vector<InitializationScript> initialization_scripts;
+  // The local page shown while the site of a main-frame load cannot be reached (absolute
+  // address); without it the engine shows its own error text.
+  std::optional<std::string> offline_page;
+  // The live platform's address: windows its pages open to this origin open in the client,
+  // every other web address in the user's default browser. Empty: none opens in the client.
+  std::string popup_site_url;
+  // Where the web view sits in its window; none: it fills the window and follows its size.
+  std::optional<Rect> bounds;
+};
+
+// Told on the UI thread.
+class WebviewDelegate {
+ public:
+  virtual ~WebviewDelegate() = default;
+  virtual void message_posted(WebviewId webview, PostedMessage message) = 0;
+  // A document left its frame (navigation, frame removed) or its web view is going.
+  virtual void document_gone(WebviewId webview, DocumentId document) = 0;
+  // A page opened a window of the live platform's origin (window.open, target=_blank): the new
+  // web view, in a window of its own, is related to its opener, shares its schemes, scripts and
+  // delegate.
+  virtual void related_webview_opened(WebviewId /*opener*/, WebviewId /*opened*/) {}
+};
+
+class WebView {
+ public:
+  virtual ~WebView() = default;
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
+
+  WebviewId id() const { return id_; }
+  WindowId window() const { return window_; }
+  const std::string& label() const { return label_; }
+
+  // Hands `delivery` to one document. Dropped when that document is no longer its frame's
+  // current one: nothing meant for a document ever reaches its successor.
+  void deliver(DocumentId document, DocumentDelivery delivery);
+  // The current document of the main frame, once the engine has made one.
+  std::optional<DocumentInfo> main_document() const;
+  // Where the web view sits in its window; none: it fills the window.
+  std::optional<Rect> bounds() const;
+  void set_bounds(std::optional<Rect> bounds);
+
+ protected:
+  WebView(const UiThread& ui_thread, WebviewId id, WindowId window, std::string label, WebviewDelegate& delegate)
+      : ui_thread_(ui_thread), id_(id), window_(window), label_(std::move(label)), delegate_(&delegate) {}
+  WebviewDelegate& delegate() const { return *delegate_; }
+  void set_delegate(WebviewDelegate& delegate) { delegate_ = &delegate; }
+
+ private:
+  virtual void do_deliver(DocumentId document, DocumentDelivery delivery) = 0;
+  virtual std::optional<DocumentInfo> do_main_document() const = 0;
+  virtual std::optional<Rect> do_bounds() const = 0;
+  virtual void do_set_bounds(std::optional<Rect> bounds) = 0;
+
+  const UiThread& ui_thread_;
+  WebviewId id_;
+  WindowId window_;
+  std::string label_;
+  WebviewDelegate* delegate_;
+};
+
+}  // namespace orvik::platform
