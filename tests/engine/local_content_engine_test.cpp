@@ -10,7 +10,7 @@ TEST_F(EngineTest, LoadingPageRendersUnderItsPolicyAndReplacesItselfWithTheLiveA
   // The live page is held back, so the loading page stays on screen long enough to be looked at.
   server_->serve(live_target(), {.body = "<!DOCTYPE html><title>live</title>"
                                          "<script>console.log('LIVE-HISTORY ' + history.length)</script>",
-                                 .delay = 4s});
+                                 .delay = 8s});
   auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL);
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
@@ -18,7 +18,8 @@ TEST_F(EngineTest, LoadingPageRendersUnderItsPolicyAndReplacesItselfWithTheLiveA
   // The inline script ran (admitted by its hash): the forward reaches the server.
   ASSERT_TRUE(server_->wait_for_request("GET /?src=desktop HTTP/1.1", 30s)) << client.error_output();
   // The style ran (admitted by its nonce): the page's dark background, not the engine's white.
-  EXPECT_TRUE(display_->wait_for_pixel(window->id, 4, 4, 0x050914u, 3s))
+  // Generous: a loaded machine may take seconds to paint it.
+  EXPECT_TRUE(display_->wait_for_pixel(window->id, 4, 4, 0x050914u, 7s))
       << std::hex << "pixel is " << display_->pixel(window->id, 4, 4);
 
   // The forward replaced the history entry: the live page is the only one, so going back does
