@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client_process.hpp"
+#include "web_process.hpp"
 #include "test_server.hpp"
 
 using namespace std::chrono_literals;
@@ -20,19 +21,13 @@ using orvik::engine_test::TestServer;
 
 namespace {
 
+using orvik::bench::rss_kib;
+
 struct Sample {
   double seconds = 0;
   long rss_kib = 0;
 };
 
-long rss_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
 
 Sample run_once(const std::vector<std::string>& command, const std::filesystem::path& data_home) {
   std::filesystem::remove_all(data_home);

@@ -41,14 +41,6 @@ std::map<pid_t, ProcessInfo> process_table() {
   return table;
 }
 
-long rss_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -73,6 +65,16 @@ long web_process_rss_kib(pid_t root) {
   long largest = -1;
   for (pid_t pid : web_processes_of(root)) largest = std::max(largest, rss_kib(pid));
   return largest;
+}
+
+
+long rss_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
 }
 
 }  // namespace orvik::bench

@@ -12,6 +12,9 @@ namespace orvik::bench {
 // process.
 std::vector<pid_t> web_processes_of(pid_t root);
 
+// Resident memory in KiB of the process `pid`, or -1 when it cannot be read.
+long rss_kib(pid_t pid);
+
 // Resident memory in KiB of the largest web process below `root` (the one that holds the page:
 // a spare one made ahead of time is far smaller), or -1 when there is none.
 long web_process_rss_kib(pid_t root);

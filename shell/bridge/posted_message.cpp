@@ -104,8 +104,8 @@ std::string posted_message_failure_script(std::string_view message) {
   return "console.error(" + json::serialize(json::string_view(message.data(), message.size())) + ")";
 }
 
-std::optional<CallRequest> posted_call_request(PostedCall call, std::string_view frame_url) {
-  auto origin_url = parse_absolute_url(frame_url);
+std::optional<CallRequest> posted_call_request(PostedCall call, std::string_view document_url) {
+  auto origin_url = parse_absolute_url(document_url);
   if (!origin_url) return std::nullopt;
   CallRequest request;
   request.command = std::move(call.command);
@@ -118,11 +118,11 @@ std::optional<CallRequest> posted_call_request(PostedCall call, std::string_view
   return request;
 }
 
-PostedMessageOutcome receive_posted_message(std::string_view text, std::string_view frame_url) {
+PostedMessageOutcome receive_posted_message(std::string_view text, std::string_view document_url) {
   auto call = parse_posted_message(text);
   if (!call) return PostedMessageRejected{posted_message_failure_script(call.error())};
   const bool blocked = call->custom_protocol_ipc_blocked;
-  auto request = posted_call_request(std::move(call).value(), frame_url);
+  auto request = posted_call_request(std::move(call).value(), document_url);
   if (!request) return PostedMessageIgnored{};
   return PostedCallReady{std::move(*request), blocked};
 }

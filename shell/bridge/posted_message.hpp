@@ -42,9 +42,9 @@ struct PostedCall {
 // The script that shows a parse failure in the page: console.error("…").
 [[nodiscard]] std::string posted_message_failure_script(std::string_view message);
 
-// The call request of a parsed message posted by the document at `frame_url`, which becomes the
+// The call request of a parsed message posted by the document at `document_url`, which becomes the
 // call's origin URL. Nothing when that address is no absolute URL.
-[[nodiscard]] std::optional<CallRequest> posted_call_request(PostedCall call, std::string_view frame_url);
+[[nodiscard]] std::optional<CallRequest> posted_call_request(PostedCall call, std::string_view document_url);
 
 // What to do with a posted message:
 struct PostedCallReady {  // run the call, answering with a posting responder
@@ -57,6 +57,6 @@ struct PostedMessageRejected {  // evaluate `script` in the web view that posted
 struct PostedMessageIgnored {};  // the posting document's address is no URL
 using PostedMessageOutcome = std::variant<PostedCallReady, PostedMessageRejected, PostedMessageIgnored>;
 
-[[nodiscard]] PostedMessageOutcome receive_posted_message(std::string_view text, std::string_view frame_url);
+[[nodiscard]] PostedMessageOutcome receive_posted_message(std::string_view text, std::string_view document_url);
 
 }  // namespace orvik::bridge

@@ -161,9 +161,9 @@ TEST(PostedMessage, ReceivingABadMessageGivesTheConsoleScriptAndAnUnaddressedOne
   ASSERT_TRUE(std::holds_alternative<PostedMessageRejected>(rejected));
   EXPECT_EQ(std::get<PostedMessageRejected>(rejected).script, R"(console.error("missing field `cmd`"))");
 
-  for (const std::string frame_url : {"", "null", "/relative/path", "http://"}) {
-    auto ignored = receive_posted_message(full_message, frame_url);
-    EXPECT_TRUE(std::holds_alternative<PostedMessageIgnored>(ignored)) << frame_url;
+  for (const std::string document_url : {"", "null", "/relative/path", "http://"}) {
+    auto ignored = receive_posted_message(full_message, document_url);
+    EXPECT_TRUE(std::holds_alternative<PostedMessageIgnored>(ignored)) << document_url;
   }
 }
 
