@@ -6,7 +6,7 @@
 #include "app/local_content.hpp"
 #include "app/startup.hpp"
 #include "app/webview_setup.hpp"
-#include "app/window_spec.hpp"
+#include "app/window_attributes.hpp"
 #include "bridge/ipc_scheme.hpp"
 #include "content/initialization_scripts.hpp"
 #include "platform/process.hpp"

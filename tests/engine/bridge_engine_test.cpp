@@ -26,6 +26,17 @@ constexpr const char* remote_page = R"html(<!DOCTYPE html>
     results.push(await settle(window.__ORVIK_INTERNALS__.invoke('plugin:__ORVIK_CHANNEL__|fetch')));
     results.push(await settle(window.__ORVIK_INTERNALS__.invoke('greet')));
     console.log('BRIDGE-REMOTE ' + JSON.stringify(results));
+    // Every command of the families: the live platform runs none of them.
+    const refused = [];
+    for (const [cmd, payload] of [
+      ['plugin:event|listen', { event: 'x', target: { kind: 'Any' }, handler: 1 }],
+      ['plugin:event|unlisten', { event: 'x', eventId: 0 }],
+      ['plugin:event|emit', { event: 'x', payload: 1 }],
+      ['plugin:event|emit_to', { target: { kind: 'Any' }, event: 'x', payload: 1 }],
+    ]) {
+      refused.push(await settle(window.__ORVIK_INTERNALS__.invoke(cmd, payload)));
+    }
+    console.log('FAMILIES-REMOTE ' + JSON.stringify(refused));
   })();
   const invoke = window.__ORVIK_INTERNALS__.invoke;
   window.__ORVIK_INTERNALS__.invoke = null;
@@ -66,6 +77,11 @@ TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
   EXPECT_TRUE(client.wait_for_output(
       R"(BRIDGE-REMOTE ["error Command plugin:window|title not allowed by ACL",)"
       R"("error missing channel id header","error Command greet not allowed by ACL"])", 1s))
+      << client.error_output();
+  EXPECT_TRUE(client.wait_for_output(
+      R"(FAMILIES-REMOTE ["error Command plugin:event|listen not allowed by ACL",)"
+      R"("error Command plugin:event|unlisten not allowed by ACL","error Command plugin:event|emit not allowed by ACL",)"
+      R"("error Command plugin:event|emit_to not allowed by ACL"])", 10s))
       << client.error_output();
   // A local frame inside the remote page is local: its own address counts, not the page's, so
   // the call passes the grants and reaches the window family.

@@ -1,4 +1,4 @@
-#include "app/window_spec.hpp"
+#include "app/window_attributes.hpp"
 
 namespace orvik::app {
 
