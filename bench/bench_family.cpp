@@ -27,6 +27,7 @@
 #include <boost/json/string.hpp>
 
 #include "bridge/command_arguments.hpp"
+#include "patterned_bytes.hpp"
 #include "variant_extras.hpp"
 #include "variant_grants.hpp"
 
@@ -60,8 +61,7 @@ class BenchFamily final : public bridge::CommandFamily {
         call.reject(size.error());
         return true;
       }
-      ready_.assign(*size, '\0');
-      for (std::size_t i = 0; i < ready_.size(); ++i) ready_[i] = static_cast<char>(i % 251);
+      ready_ = bench::patterned_bytes(*size);
       call.reply(bridge::CallReply::ok_json("null"));
       return true;
     }

@@ -4,8 +4,6 @@
 // (secure, CORS-enabled) and answers with the same CORS header.
 //
 //   orvik_bench_channel_floor URL DATA_DIR SIZE
-#include <libsoup/soup.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -16,18 +14,7 @@ namespace {
 GBytes* payload = nullptr;
 
 void answer(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(payload);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(payload)));
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", "application/octet-stream");
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  orvik::bench::answer_from_memory(request, payload, "application/octet-stream");
 }
 
 }  // namespace

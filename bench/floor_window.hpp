@@ -15,4 +15,8 @@ WebKitWebContext* floor_context(const char* data_dir);
 // it quits the main loop. The caller loads the page and runs gtk_main().
 WebKitWebView* show_floor_window(WebKitWebContext* context, WebKitUserContentManager* content = nullptr);
 
+// Answers a custom-scheme request at once with `body` (not copied) as `type`, readable by any
+// page, as the client's schemes answer.
+void answer_from_memory(WebKitURISchemeRequest* request, GBytes* body, const char* type);
+
 }  // namespace orvik::bench

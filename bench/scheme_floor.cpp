@@ -4,8 +4,6 @@
 // app scheme. Its page is served the same way, so its requests are same-origin as a local page's.
 //
 //   orvik_bench_scheme_floor URL DATA_DIR /path=FILE...
-#include <libsoup/soup.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,18 +32,7 @@ void answer(WebKitURISchemeRequest* request, gpointer) {
     g_error_free(error);
     return;
   }
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(found->second);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(found->second)));
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, type_of(path));
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type_of(path));
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  orvik::bench::answer_from_memory(request, found->second, type_of(path));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "content/csp_assembly.hpp"
 #include "content/request_path.hpp"
 #include "content/window_origin.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "program_context.hpp"
 #include "support/text.hpp"
 

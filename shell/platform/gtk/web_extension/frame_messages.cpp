@@ -1,6 +1,6 @@
 // Web-process extension: gives every document a posting function bound to that document, tells
 // the UI process when documents come and go, and runs what the UI process hands to a document in
-// that document only, as a task of the document's own event loop.
+// that document only, as script the document itself runs (so its promise reactions follow at once).
 //
 // The UI process's own script messages and script evaluation know neither frames nor documents:
 // a reply would run in whatever document the main frame holds when it arrives, and a function
@@ -33,7 +33,7 @@ struct GBytesUnref {
 using ValueRef = std::unique_ptr<JSCValue, GObjectUnref>;
 using BytesRef = std::unique_ptr<GBytes, GBytesUnref>;
 
-// One delivery waiting for its task: a script, or a function script and the bytes to call it with.
+// One delivery for a document: a script, or a function script and the bytes to call it with.
 struct Delivery {
   guint64 token = 0;
   std::string script;
@@ -45,7 +45,8 @@ struct FrameRecord {
   guint64 page = 0;
   guint64 token = 0;
   std::string origin;  // of the document's address when the token was drawn
-  // Wakes the document's event loop for the waiting deliveries; made on the first delivery.
+  // Runs the waiting deliveries from an event listener of the document; made on the first
+  // delivery. Deliveries wait only while one runs (a script that spins a nested loop).
   ValueRef wake;
   std::deque<Delivery> waiting;
 };
@@ -233,7 +234,8 @@ ValueRef make_wake(WebKitFrame* frame, guint64 frame_id) {
   return wake;
 }
 
-// Queues a delivery for the document `token` of `frame`; dropped when the frame holds another.
+// Runs a delivery for the document `token` of `frame` (after any still running); dropped when the
+// frame holds another document.
 void queue_delivery(guint64 frame, Delivery delivery) {
   FrameRecord* current = current_record(frame, delivery.token);
   if (current == nullptr) return;
