@@ -31,8 +31,16 @@ HeadlessPlatform::HeadlessPlatform(Settings settings)
   bind_ui_thread();
 }
 
-// Windows and web views go before the queue and the settings they may still use.
-HeadlessPlatform::~HeadlessPlatform() = default;
+// Windows and web views go before the queue and the settings they may still use. A task posted
+// from another thread may still be on its way in: taking the lock waits for it to be done with
+// the queue, and the tasks are dropped unrun (a waiting read then fails instead of hanging).
+HeadlessPlatform::~HeadlessPlatform() {
+  std::deque<std::function<void()>> unrun;
+  {
+    std::lock_guard lock(queue_mutex_);
+    unrun.swap(queue_);
+  }
+}
 
 std::vector<WindowId> HeadlessPlatform::window_ids() const {
   return window_ids_;
@@ -176,10 +184,9 @@ void HeadlessPlatform::do_exit(int code) {
 }
 
 void HeadlessPlatform::do_post_to_ui(std::function<void()> task) {
-  {
-    std::lock_guard lock(queue_mutex_);
-    queue_.push_back(std::move(task));
-  }
+  // Notified under the lock: once the lock is free, the poster no longer touches this platform.
+  std::lock_guard lock(queue_mutex_);
+  queue_.push_back(std::move(task));
   queue_changed_.notify_all();
 }
 
