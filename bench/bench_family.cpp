@@ -127,7 +127,7 @@ constexpr bridge::GrantRecord bench_grants[] = {
 
 }  // namespace
 
-std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const platform::Flavour& /*flavour*/) {
+std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const web::Flavour& /*flavour*/) {
   std::vector<std::unique_ptr<bridge::CommandFamily>> families;
   families.push_back(std::make_unique<BenchFamily>());
   return families;

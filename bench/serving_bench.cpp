@@ -63,7 +63,7 @@ struct Fixture {
       .assets = context.assets,
       .random = fill_random,
   };
-  platform::HttpRequest request{.method = "GET", .uri = "orvik://localhost/index.html", .headers = {}, .body = {}};
+  web::HttpRequest request{.method = "GET", .uri = "orvik://localhost/index.html", .headers = {}, .body = {}};
   std::string plain_page = context.assets.get("/index.html").value_or("");
 };
 
@@ -75,7 +75,7 @@ Fixture& fixture() {
 void BM_Handler(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    platform::HttpResponse response = content::handle_app_request(f.scheme, f.request);
+    web::HttpResponse response = content::handle_app_request(f.scheme, f.request);
     benchmark::DoNotOptimize(response);
   }
 }
@@ -85,7 +85,7 @@ void BM_Handler(benchmark::State& state) {
 void BM_Baseline(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    platform::HttpResponse response;
+    web::HttpResponse response;
     response.body = f.plain_page;
     response.headers.emplace_back("Access-Control-Allow-Origin", f.scheme.window_origin);
     response.headers.emplace_back("Content-Type", "text/html");

@@ -8,12 +8,12 @@
 
 #include "bridge/command_family.hpp"
 #include "bridge/permission_data.hpp"
-#include "platform/flavour.hpp"
+#include "web/flavour.hpp"
 
 namespace orvik {
 
 // Registered after the built-in families, in this order.
-std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const platform::Flavour& flavour);
+std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const web::Flavour& flavour);
 
 // Adds the grants of those families to the program's permission data.
 void add_variant_grants(bridge::PermissionData& permissions);

@@ -3,7 +3,7 @@
 
 namespace orvik {
 
-std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const platform::Flavour& /*flavour*/) {
+std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const web::Flavour& /*flavour*/) {
   return {};
 }
 

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "app/shell.hpp"
-#include "bridge/absolute_url.hpp"
+#include "web/absolute_url.hpp"
 #include "bridge/channel.hpp"
 #include "bridge/ipc_scheme.hpp"
 #include "bridge/posted_message.hpp"
@@ -20,22 +20,22 @@ struct Overloaded : Ts... {
 
 bool same_origin(boost::urls::url_view a, boost::urls::url_view b) {
   return a.scheme() == b.scheme() && a.encoded_host() == b.encoded_host() &&
-         bridge::effective_port(a) == bridge::effective_port(b);
+         web::effective_port(a) == web::effective_port(b);
 }
 
 // The scheme road names no document: the engine tells the requesting document's origin (the
 // "Origin" header, which a page cannot set) and the web view, nothing more. Deliveries for such
 // a call go to the main frame's current document when it has that origin; otherwise the call
 // has no document, and commands that need one fail.
-std::optional<bridge::DocumentSink> scheme_caller_document(Shell& shell, platform::WebviewId webview,
+std::optional<bridge::DocumentSink> scheme_caller_document(Shell& shell, web::WebviewId webview,
                                                            const boost::urls::url& origin) {
   auto* view = shell.platform().webview(webview);
   if (!view) return std::nullopt;
   auto main = view->main_document();
   if (!main) return std::nullopt;
-  auto address = bridge::parse_absolute_url(main->url);
+  auto address = web::parse_absolute_url(main->url);
   if (!address || !same_origin(*address, origin)) return std::nullopt;
-  const platform::DocumentRef document{webview, main->id};
+  const web::DocumentRef document{webview, main->id};
   shell.host().add_document(document);
   return bridge::DocumentSink(shell.host(), document);
 }
@@ -52,11 +52,11 @@ bridge::SendThroughChannel response_channel(Shell& shell, const bridge::Document
 }  // namespace
 
 platform::SchemeHandler bridge_scheme_handler(Shell& shell, std::string webview_label) {
-  return [&shell, label = std::move(webview_label)](platform::WebviewId, platform::HttpRequest request,
+  return [&shell, label = std::move(webview_label)](web::WebviewId, web::HttpRequest request,
                                                     std::shared_ptr<platform::SchemeResponder> answer) {
     const auto webview = shell.host().webview_by_label(label);
     auto outcome = bridge::handle_ipc_request(request, webview.has_value());
-    if (auto* response = std::get_if<platform::HttpResponse>(&outcome)) {
+    if (auto* response = std::get_if<web::HttpResponse>(&outcome)) {
       answer->respond(std::move(*response));
       return;
     }
@@ -64,7 +64,7 @@ platform::SchemeHandler bridge_scheme_handler(Shell& shell, std::string webview_
     bridge::Caller caller{webview->window_label, webview->label,
                           scheme_caller_document(shell, webview->id, call.origin_url), &shell.channel_data()};
     // The reply may come from any thread; the engine is answered on the UI thread.
-    auto responder = bridge::make_scheme_responder([&shell, answer](platform::HttpResponse response) {
+    auto responder = bridge::make_scheme_responder([&shell, answer](web::HttpResponse response) {
       shell.platform().post_to_ui([answer, response = std::move(response)]() mutable {
         answer->respond(std::move(response));
       });
@@ -74,14 +74,14 @@ platform::SchemeHandler bridge_scheme_handler(Shell& shell, std::string webview_
 }
 
 platform::MessageHandler posted_message_handler(Shell& shell) {
-  return [&shell](platform::WebviewId webview, platform::PostedMessage message) {
+  return [&shell](web::WebviewId webview, platform::PostedMessage message) {
     const auto entry = shell.host().webview(webview);
     if (!entry) return;  // the web view is gone: the message is ignored
-    const platform::DocumentRef document{webview, message.document};
+    const web::DocumentRef document{webview, message.document};
     shell.host().add_document(document);
     const bridge::DocumentSink sender(shell.host(), document);
     // Everything for this call goes to the document that posted it, and nowhere once it is gone.
-    auto deliver = [sender](platform::DocumentDelivery delivery) { (void)sender.deliver(std::move(delivery)); };
+    auto deliver = [sender](web::DocumentDelivery delivery) { (void)sender.deliver(std::move(delivery)); };
     auto outcome = bridge::receive_posted_message(message.body, message.document_url);
     std::visit(Overloaded{
                    [&](bridge::PostedCallReady& ready) {
@@ -94,7 +94,7 @@ platform::MessageHandler posted_message_handler(Shell& shell) {
                                          Road::posting);
                    },
                    [&](bridge::PostedMessageRejected& rejected) {
-                     deliver(platform::ScriptDelivery{std::move(rejected.script)});
+                     deliver(web::ScriptDelivery{std::move(rejected.script)});
                    },
                    [](bridge::PostedMessageIgnored&) {},
                },

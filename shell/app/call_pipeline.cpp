@@ -19,7 +19,7 @@ class NullStream final : public std::ostream {
 
 }  // namespace
 
-CallPipeline::CallPipeline(const platform::Flavour& flavour, const config::FrontendDist& frontend,
+CallPipeline::CallPipeline(const web::Flavour& flavour, const config::FrontendDist& frontend,
                            std::string invoke_key, bridge::PermissionData permissions,
                            const bridge::FamilyRegistry& families)
     : classifier_(flavour, frontend),

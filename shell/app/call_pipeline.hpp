@@ -19,7 +19,7 @@ enum class Road { scheme, posting };
 
 class CallPipeline {
  public:
-  CallPipeline(const platform::Flavour& flavour, const config::FrontendDist& frontend, std::string invoke_key,
+  CallPipeline(const web::Flavour& flavour, const config::FrontendDist& frontend, std::string invoke_key,
                bridge::PermissionData permissions, const bridge::FamilyRegistry& families);
 
   // Runs one call that came by `road` from `caller`. A call with a wrong invoke key is dropped

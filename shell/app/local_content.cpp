@@ -18,7 +18,7 @@ platform::SchemeHandler local_content_handler(Shell& shell, const config::Window
       .assets = shell.context().assets,
       .random = [&platform](std::span<std::uint8_t> bytes) { platform.fill_random(bytes); },
   });
-  return [&shell, context](platform::WebviewId, platform::HttpRequest request,
+  return [&shell, context](web::WebviewId, web::HttpRequest request,
                            std::shared_ptr<platform::SchemeResponder> responder) {
     // Lookup, decompression and policy assembly run on the task runtime; only the answer
     // comes back to the UI thread, so the UI thread never waits for an asset.

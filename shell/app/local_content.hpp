@@ -9,7 +9,6 @@ namespace orvik::app {
 
 class Shell;
 
-inline constexpr const char* local_content_scheme = "orvik";
 
 platform::SchemeHandler local_content_handler(Shell& shell, const config::WindowEntry& entry);
 

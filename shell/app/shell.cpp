@@ -1,4 +1,5 @@
 #include "app/shell.hpp"
+#include "web/protocol.hpp"
 
 #include <cstdio>
 
@@ -104,8 +105,8 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.data_directory = std::move(*data_directory);
   options.user_agent = entry.user_agent;
   options.incognito = entry.incognito;
-  options.schemes.push_back({local_content_scheme, local_content_handler(*this, entry), false});
-  options.schemes.push_back({std::string(bridge::ipc_scheme_name), bridge_scheme_handler(*this, entry.label), true});
+  options.schemes.push_back({std::string(web::app_scheme), local_content_handler(*this, entry), false});
+  options.schemes.push_back({std::string(web::ipc_scheme), bridge_scheme_handler(*this, entry.label), true});
   options.offline_page = offline_page_address(entry, platform_.flavour(), context_.assets);
   options.popup_site_url = context_.live_url;
 
@@ -124,12 +125,12 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   return options;
 }
 
-Result<platform::WindowId> Shell::create_window(const config::WindowEntry& entry) {
+Result<web::WindowId> Shell::create_window(const config::WindowEntry& entry) {
   auto options = webview_options(entry);
   if (!options) return Failure{options.error()};
   auto window = platform_.create_window(window_spec(entry, context_.default_window_icon), *this);
   if (!window) return Failure{window.error()};
-  const platform::WindowId id = (*window)->id();
+  const web::WindowId id = (*window)->id();
   host_.add_window(id, entry.label);
   auto webview = platform_.create_webview(id, std::move(*options), *this);
   if (!webview) {
@@ -140,7 +141,7 @@ Result<platform::WindowId> Shell::create_window(const config::WindowEntry& entry
   return id;
 }
 
-void Shell::document_closed(const platform::DocumentRef& document) {
+void Shell::document_closed(const web::DocumentRef& document) {
   events_.forget_document(document);
   channel_data_.forget(document);
 }
@@ -150,22 +151,22 @@ void Shell::webview_closed(const host::WebviewEntry& webview) {
   channel_data_.forget_webview(webview.id);
 }
 
-platform::CloseAnswer Shell::close_requested(platform::WindowId) {
+platform::CloseAnswer Shell::close_requested(web::WindowId) {
   return platform::CloseAnswer::close;
 }
 
-void Shell::window_event(platform::WindowId window, const platform::WindowEvent& event) {
+void Shell::window_event(web::WindowId window, const platform::WindowEvent& event) {
   if (!std::holds_alternative<platform::window_event::Destroyed>(event)) return;
   host_.close_window(window);
   // The last window gone: nothing vetoes the exit that follows.
   if (!host_.has_windows()) platform_.exit(0);
 }
 
-void Shell::message_posted(platform::WebviewId webview, platform::PostedMessage message) {
+void Shell::message_posted(web::WebviewId webview, platform::PostedMessage message) {
   on_message_(webview, std::move(message));
 }
 
-void Shell::document_gone(platform::WebviewId webview, platform::DocumentId document) {
+void Shell::document_gone(web::WebviewId webview, web::DocumentId document) {
   host_.close_document({webview, document});
 }
 

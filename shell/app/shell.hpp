@@ -52,7 +52,7 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   int run();
 
   // Creates a window and its web view from a window entry (UI thread).
-  Result<platform::WindowId> create_window(const config::WindowEntry& entry);
+  Result<web::WindowId> create_window(const config::WindowEntry& entry);
 
   const AppContext& context() const { return context_; }
   const std::string& invoke_key() const { return invoke_key_; }
@@ -78,14 +78,14 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   Result<platform::WebviewOptions> webview_options(const config::WindowEntry& entry);
 
   // platform::WindowDelegate: a window the user closes goes; the last one gone ends the loop.
-  platform::CloseAnswer close_requested(platform::WindowId window) override;
-  void window_event(platform::WindowId window, const platform::WindowEvent& event) override;
+  platform::CloseAnswer close_requested(web::WindowId window) override;
+  void window_event(web::WindowId window, const platform::WindowEvent& event) override;
   // platform::WebviewDelegate
-  void message_posted(platform::WebviewId webview, platform::PostedMessage message) override;
-  void document_gone(platform::WebviewId webview, platform::DocumentId document) override;
+  void message_posted(web::WebviewId webview, platform::PostedMessage message) override;
+  void document_gone(web::WebviewId webview, web::DocumentId document) override;
 
   // host::CloseObserver: what the bridge keeps for a document or web view goes with it.
-  void document_closed(const platform::DocumentRef& document) override;
+  void document_closed(const web::DocumentRef& document) override;
   void webview_closed(const host::WebviewEntry& webview) override;
 
   platform::Platform& platform_;

@@ -1,4 +1,5 @@
 #include "app/webview_setup.hpp"
+#include "web/protocol.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -16,21 +17,21 @@ Result<std::filesystem::path> settle_data_directory(const config::WindowEntry& e
   return folder;
 }
 
-std::string start_address(const config::WindowEntry& entry, const platform::Flavour& flavour) {
+std::string start_address(const config::WindowEntry& entry, const web::Flavour& flavour) {
   if (entry.url.kind != config::WebviewUrl::Kind::app) return entry.url.text;
   std::string_view path = entry.url.text;
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  return flavour.custom_scheme_base("orvik", entry.use_https_scheme) + std::string(path);
+  return flavour.custom_scheme_base(web::app_scheme, entry.use_https_scheme) + std::string(path);
 }
 
-std::optional<std::string> offline_page_address(const config::WindowEntry& entry, const platform::Flavour& flavour,
+std::optional<std::string> offline_page_address(const config::WindowEntry& entry, const web::Flavour& flavour,
                                                 const content::AssetSource& assets) {
   constexpr std::string_view key = "/offline.html";
   const auto entries = assets.entries();
   if (std::ranges::none_of(entries, [&](const content::AssetEntry& asset) { return asset.key == key; })) {
     return std::nullopt;
   }
-  return flavour.custom_scheme_base("orvik", entry.use_https_scheme) + std::string(key.substr(1));
+  return flavour.custom_scheme_base(web::app_scheme, entry.use_https_scheme) + std::string(key.substr(1));
 }
 
 }  // namespace orvik::app

@@ -11,7 +11,7 @@ platform::WindowSpec window_spec(const config::WindowEntry& entry, const std::op
   spec.max_width = entry.max_width;
   spec.max_height = entry.max_height;
   // A position needs both coordinates; with one missing the window system places the window.
-  if (entry.x && entry.y) spec.position = platform::Position{*entry.x, *entry.y};
+  if (entry.x && entry.y) spec.position = web::Position{*entry.x, *entry.y};
   spec.center = entry.center;
   spec.resizable = entry.resizable;
   spec.decorations = entry.decorations;

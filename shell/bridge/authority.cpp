@@ -1,4 +1,5 @@
 #include "bridge/authority.hpp"
+#include "web/protocol.hpp"
 
 #include <algorithm>
 
@@ -80,7 +81,7 @@ void RuntimeAuthority::gate_and_dispatch(CallRequest request, const CallOrigin& 
 
   const CommandName name = split_command_name(request.command);
   const bool unchecked = origin.is_local() && !application_manifest && !name.is_family;
-  if (!unchecked && request.command != acl_exempt_command && !grants) {
+  if (!unchecked && request.command != web::channel_fetch_command && !grants) {
     responder->reply(CallReply::error("Command " + request.command + " not allowed by ACL"));
     return;
   }

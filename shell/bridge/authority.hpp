@@ -20,7 +20,6 @@
 namespace orvik::bridge {
 
 // The one command that passes without a grant: fetching parked channel data.
-inline constexpr std::string_view acl_exempt_command = "plugin:__ORVIK_CHANNEL__|fetch";
 
 // A command name split into family and family command. "plugin:window|title" is the family
 // command "title" of the family "window"; a name without the "plugin:" prefix is an application

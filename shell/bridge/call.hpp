@@ -11,7 +11,7 @@
 #include <boost/json/value.hpp>
 #include <boost/url/url.hpp>
 
-#include "platform/http.hpp"
+#include "web/http.hpp"
 
 namespace orvik::bridge {
 
@@ -30,7 +30,7 @@ struct CallRequest {
   CallbackId error = 0;
   boost::urls::url origin_url;
   CallBody body;
-  platform::HttpHeaders headers;
+  web::HttpHeaders headers;
   std::string invoke_key;
 };
 

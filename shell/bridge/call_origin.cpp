@@ -1,10 +1,11 @@
 #include "bridge/call_origin.hpp"
+#include "web/protocol.hpp"
 
 #include <cstdio>
 #include <iostream>
 #include <utility>
 
-#include "bridge/absolute_url.hpp"
+#include "web/absolute_url.hpp"
 #include "support/text.hpp"
 
 namespace orvik::bridge {
@@ -13,7 +14,6 @@ namespace {
 
 namespace urls = boost::urls;
 
-constexpr std::string_view app_scheme_name = "orvik";
 constexpr std::string_view localhost = "localhost";
 constexpr std::string_view localhost_suffix = ".localhost";
 
@@ -30,7 +30,7 @@ std::optional<std::string> domain_of(urls::url_view address) {
 
 // On the windows flavour custom schemes travel as http (https for an https address).
 std::string_view transport_scheme_for(urls::url_view address) {
-  return platform::Flavour::transport_scheme(scheme_of(address) == "https");
+  return web::Flavour::transport_scheme(scheme_of(address) == "https");
 }
 
 bool same_host(urls::url_view a, urls::url_view b) {
@@ -64,11 +64,11 @@ std::string printable_key(std::string_view key) {
 
 }  // namespace
 
-OriginClassifier::OriginClassifier(const platform::Flavour& flavour, const config::FrontendDist& frontend)
+OriginClassifier::OriginClassifier(const web::Flavour& flavour, const config::FrontendDist& frontend)
     : flavour_(&flavour),
       app_origin_http_(flavour.is_windows() ? "http://orvik.localhost" : "orvik://localhost"),
       app_origin_https_(flavour.is_windows() ? "https://orvik.localhost" : "orvik://localhost") {
-  if (frontend.kind == config::FrontendDist::Kind::url) frontend_url_ = parse_absolute_url(frontend.location);
+  if (frontend.kind == config::FrontendDist::Kind::url) frontend_url_ = web::parse_absolute_url(frontend.location);
 }
 
 bool OriginClassifier::on_app_scheme_origin(urls::url_view address) const {
@@ -76,9 +76,9 @@ bool OriginClassifier::on_app_scheme_origin(urls::url_view address) const {
   if (!domain) return false;
   if (flavour_->is_windows()) {
     return scheme_of(address) == transport_scheme_for(address) &&
-           *domain == std::string(app_scheme_name) + std::string(localhost_suffix);
+           *domain == std::string(web::app_scheme) + std::string(localhost_suffix);
   }
-  return scheme_of(address) == app_scheme_name && *domain == localhost;
+  return scheme_of(address) == web::app_scheme && *domain == localhost;
 }
 
 bool OriginClassifier::on_base_url(urls::url_view address) const {
@@ -86,7 +86,7 @@ bool OriginClassifier::on_base_url(urls::url_view address) const {
                           : transport_scheme_for(address) == "https" ? app_origin_https_
                                                                      : app_origin_http_;
   return scheme_of(address) == scheme_of(base) && same_host(address, base) &&
-         effective_port(address) == effective_port(base);
+         web::effective_port(address) == web::effective_port(base);
 }
 
 bool OriginClassifier::on_custom_scheme_origin(urls::url_view address) const {

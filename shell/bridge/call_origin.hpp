@@ -16,7 +16,7 @@
 
 #include "bridge/call.hpp"
 #include "config/config_record.hpp"
-#include "platform/flavour.hpp"
+#include "web/flavour.hpp"
 
 namespace orvik::bridge {
 
@@ -47,7 +47,7 @@ class CallOrigin {
 // the last rule.
 class OriginClassifier {
  public:
-  OriginClassifier(const platform::Flavour& flavour, const config::FrontendDist& frontend);
+  OriginClassifier(const web::Flavour& flavour, const config::FrontendDist& frontend);
 
   [[nodiscard]] bool is_local(boost::urls::url_view address) const;
   [[nodiscard]] CallOrigin classify(const boost::urls::url& address) const;
@@ -60,7 +60,7 @@ class OriginClassifier {
   bool on_base_url(boost::urls::url_view address) const;
   bool on_custom_scheme_origin(boost::urls::url_view address) const;
 
-  const platform::Flavour* flavour_;
+  const web::Flavour* flavour_;
   // The base URL: the front end's address when it is a URL, otherwise the app scheme's origin
   // (on the windows flavour http or https, as the classified address).
   boost::urls::url app_origin_http_;

@@ -21,7 +21,7 @@ std::optional<ChannelDataId> ChannelDataIpcQueue::park(const DocumentSink& sink,
   return id;
 }
 
-std::optional<ReplyBody> ChannelDataIpcQueue::take(const platform::DocumentRef& document, ChannelDataId id) {
+std::optional<ReplyBody> ChannelDataIpcQueue::take(const web::DocumentRef& document, ChannelDataId id) {
   std::lock_guard lock(mutex_);
   auto record = records_.find(document);
   if (record == records_.end()) return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<ReplyBody> ChannelDataIpcQueue::take(const platform::DocumentRef& 
   return payload;
 }
 
-void ChannelDataIpcQueue::forget(const platform::DocumentRef& document) {
+void ChannelDataIpcQueue::forget(const web::DocumentRef& document) {
   std::unordered_map<ChannelDataId, ReplyBody> dropped;
   {
     std::lock_guard lock(mutex_);
@@ -44,23 +44,23 @@ void ChannelDataIpcQueue::forget(const platform::DocumentRef& document) {
   // Large payloads are freed after the lock is released.
 }
 
-void ChannelDataIpcQueue::forget_webview(platform::WebviewId webview) {
+void ChannelDataIpcQueue::forget_webview(web::WebviewId webview) {
   std::vector<ChannelDataRecord> dropped;
   {
     std::lock_guard lock(mutex_);
-    auto first = records_.lower_bound(platform::DocumentRef{webview, {}});
+    auto first = records_.lower_bound(web::DocumentRef{webview, {}});
     auto last = first;
     while (last != records_.end() && last->first.webview == webview) dropped.push_back(std::move((last++)->second));
     records_.erase(first, last);
   }
 }
 
-bool ChannelDataIpcQueue::has_record(const platform::DocumentRef& document) const {
+bool ChannelDataIpcQueue::has_record(const web::DocumentRef& document) const {
   std::lock_guard lock(mutex_);
   return records_.contains(document);
 }
 
-std::size_t ChannelDataIpcQueue::parked_count(const platform::DocumentRef& document) const {
+std::size_t ChannelDataIpcQueue::parked_count(const web::DocumentRef& document) const {
   std::lock_guard lock(mutex_);
   auto record = records_.find(document);
   return record == records_.end() ? 0 : record->second.parked.size();

@@ -14,7 +14,7 @@
 
 #include "bridge/call.hpp"
 #include "bridge/document_sink.hpp"
-#include "platform/document.hpp"
+#include "web/document.hpp"
 
 namespace orvik::bridge {
 
@@ -37,20 +37,20 @@ class ChannelDataIpcQueue {
   [[nodiscard]] std::optional<ChannelDataId> park(const DocumentSink& sink, ReplyBody payload);
 
   // Takes the payload parked under `id` for `document` out of the queue.
-  [[nodiscard]] std::optional<ReplyBody> take(const platform::DocumentRef& document, ChannelDataId id);
+  [[nodiscard]] std::optional<ReplyBody> take(const web::DocumentRef& document, ChannelDataId id);
 
   // Removes the record of a document with all its parked payloads (the document is gone).
-  void forget(const platform::DocumentRef& document);
+  void forget(const web::DocumentRef& document);
   // Removes the records of every document of a web view (the web view is gone).
-  void forget_webview(platform::WebviewId webview);
+  void forget_webview(web::WebviewId webview);
 
   // --- inspection ---
-  [[nodiscard]] bool has_record(const platform::DocumentRef& document) const;
-  [[nodiscard]] std::size_t parked_count(const platform::DocumentRef& document) const;
+  [[nodiscard]] bool has_record(const web::DocumentRef& document) const;
+  [[nodiscard]] std::size_t parked_count(const web::DocumentRef& document) const;
 
  private:
   mutable std::mutex mutex_;
-  std::map<platform::DocumentRef, ChannelDataRecord> records_;
+  std::map<web::DocumentRef, ChannelDataRecord> records_;
 };
 
 }  // namespace orvik::bridge

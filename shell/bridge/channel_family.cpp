@@ -8,7 +8,7 @@ namespace orvik::bridge {
 
 bool ChannelFamily::dispatch(FamilyCall& call) {
   if (call.command != "fetch") return false;
-  const std::string* header = platform::find_header(call.headers, channel_id_header);
+  const std::string* header = web::find_header(call.headers, channel_id_header);
   const auto data_id = header != nullptr && is_visible_ascii_or_tab(*header) ? parse_decimal_u32(*header) : std::nullopt;
   if (!data_id) {
     call.reject("missing channel id header");

@@ -1,4 +1,5 @@
 #include "bridge/channel_scripts.hpp"
+#include "web/protocol.hpp"
 
 #include <charconv>
 
@@ -49,7 +50,7 @@ std::string end_notice_script(CallbackId id, ChannelMessageIndex end_index) {
 std::string fetch_script(ChannelDataId data_id, CallbackId id, std::optional<ChannelMessageIndex> index) {
   const std::string value = index ? joined("{ message: response, index: ", std::to_string(*index), " }")
                                   : std::string("response");
-  return joined("window.__ORVIK_INTERNALS__.invoke('", channel_fetch_command, "', null, { headers: { '",
+  return joined("window.__ORVIK_INTERNALS__.invoke('", web::channel_fetch_command, "', null, { headers: { '",
                 channel_id_header, "': '", std::to_string(data_id), "' } })",
                 ".then((response) => window.__ORVIK_INTERNALS__.runCallback(", std::to_string(id), ", ", value,
                 ")).catch(console.error)");

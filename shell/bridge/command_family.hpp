@@ -17,7 +17,7 @@
 #include "bridge/channel.hpp"
 #include "bridge/command_arguments.hpp"
 #include "bridge/grant_entry.hpp"
-#include "platform/http.hpp"
+#include "web/http.hpp"
 #include "support/result.hpp"
 
 namespace orvik::bridge {
@@ -26,7 +26,7 @@ namespace orvik::bridge {
 struct FamilyCall {
   std::string command;  // the family command: the text after "|" ("title")
   CallBody body;
-  platform::HttpHeaders headers;
+  web::HttpHeaders headers;
   // The grant entries that admitted the call; nothing for the one command that needs no grant.
   std::optional<MatchedGrants> grants;
   Caller caller;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/document.hpp"
+#include "web/document.hpp"
 #include "support/result.hpp"
 
 namespace orvik::bridge {
@@ -20,24 +20,24 @@ class DocumentHost {
   virtual ~DocumentHost() = default;
   // Queues `delivery` for the document, after everything queued for it before; fails when the
   // document is gone. Any thread; nothing runs in place.
-  [[nodiscard]] virtual Status deliver(const platform::DocumentRef& document,
-                                       platform::DocumentDelivery delivery) const = 0;
-  [[nodiscard]] virtual bool is_live(const platform::DocumentRef& document) const = 0;
+  [[nodiscard]] virtual Status deliver(const web::DocumentRef& document,
+                                       web::DocumentDelivery delivery) const = 0;
+  [[nodiscard]] virtual bool is_live(const web::DocumentRef& document) const = 0;
 };
 
 class DocumentSink {
  public:
-  DocumentSink(const DocumentHost& host, platform::DocumentRef document) : host_(&host), document_(document) {}
+  DocumentSink(const DocumentHost& host, web::DocumentRef document) : host_(&host), document_(document) {}
 
-  [[nodiscard]] const platform::DocumentRef& document() const { return document_; }
+  [[nodiscard]] const web::DocumentRef& document() const { return document_; }
   [[nodiscard]] bool is_live() const { return host_->is_live(document_); }
 
-  Status deliver(platform::DocumentDelivery delivery) const { return host_->deliver(document_, std::move(delivery)); }
-  Status evaluate(std::string script) const { return deliver(platform::ScriptDelivery{std::move(script)}); }
+  Status deliver(web::DocumentDelivery delivery) const { return host_->deliver(document_, std::move(delivery)); }
+  Status evaluate(std::string script) const { return deliver(web::ScriptDelivery{std::move(script)}); }
 
  private:
   const DocumentHost* host_;
-  platform::DocumentRef document_;
+  web::DocumentRef document_;
 };
 
 }  // namespace orvik::bridge

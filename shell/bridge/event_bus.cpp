@@ -59,7 +59,7 @@ Result<EventId> EventBus::subscribe_page(const DocumentSink& page, const EventNa
   return id;
 }
 
-void EventBus::unsubscribe_page(const platform::DocumentRef& page, const EventName& event, EventId id) {
+void EventBus::unsubscribe_page(const web::DocumentRef& page, const EventName& event, EventId id) {
   pages_.remove(page, event.text(), id);
 }
 
@@ -115,7 +115,7 @@ Status EventBus::deliver_to_pages(const EventName& event, std::string_view paylo
   for (const auto& [page, ids] : pages_.collect(event.text(), filter)) {
     // A document that went since the collection is skipped, not an error of the emit: its
     // subscriptions end with it, and the documents still here are served.
-    (void)documents_.deliver(page, platform::ScriptDelivery{delivery_script(event, payload, ids)});
+    (void)documents_.deliver(page, web::ScriptDelivery{delivery_script(event, payload, ids)});
   }
   return {};
 }

@@ -53,10 +53,10 @@ class EventBus {
   [[nodiscard]] Result<EventId> subscribe_page(const DocumentSink& page, const EventName& event,
                                                const EventTarget& target, CallbackId handler);
   // Forgets one subscription of the document; the page has already released its callback.
-  void unsubscribe_page(const platform::DocumentRef& page, const EventName& event, EventId id);
+  void unsubscribe_page(const web::DocumentRef& page, const EventName& event, EventId id);
   // Forgets every subscription of a document that is gone, or of every document of a web view.
-  void forget_document(const platform::DocumentRef& page) { pages_.remove_document(page); }
-  void forget_webview(platform::WebviewId webview) { pages_.remove_webview(webview); }
+  void forget_document(const web::DocumentRef& page) { pages_.remove_document(page); }
+  void forget_webview(web::WebviewId webview) { pages_.remove_webview(webview); }
 
   // ---- emits ----
 

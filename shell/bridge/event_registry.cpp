@@ -2,7 +2,7 @@
 
 namespace orvik::bridge {
 
-void PageSubscriptions::add(const platform::DocumentRef& document, std::string_view event, EventTarget target,
+void PageSubscriptions::add(const web::DocumentRef& document, std::string_view event, EventTarget target,
                             EventId id) {
   std::lock_guard lock(mutex_);
   auto& events = documents_[document];
@@ -11,7 +11,7 @@ void PageSubscriptions::add(const platform::DocumentRef& document, std::string_v
   entries->second.insert_or_assign(id, std::move(target));
 }
 
-void PageSubscriptions::remove(const platform::DocumentRef& document, std::string_view event, EventId id) {
+void PageSubscriptions::remove(const web::DocumentRef& document, std::string_view event, EventId id) {
   std::lock_guard lock(mutex_);
   auto found = documents_.find(document);
   if (found == documents_.end()) return;
@@ -23,23 +23,23 @@ void PageSubscriptions::remove(const platform::DocumentRef& document, std::strin
   if (found->second.empty()) documents_.erase(found);
 }
 
-void PageSubscriptions::remove_document(const platform::DocumentRef& document) {
+void PageSubscriptions::remove_document(const web::DocumentRef& document) {
   std::lock_guard lock(mutex_);
   documents_.erase(document);
 }
 
-void PageSubscriptions::remove_webview(platform::WebviewId webview) {
+void PageSubscriptions::remove_webview(web::WebviewId webview) {
   std::lock_guard lock(mutex_);
-  auto first = documents_.lower_bound(platform::DocumentRef{webview, {}});
+  auto first = documents_.lower_bound(web::DocumentRef{webview, {}});
   auto last = first;
   while (last != documents_.end() && last->first.webview == webview) ++last;
   documents_.erase(first, last);
 }
 
-std::vector<std::pair<platform::DocumentRef, std::vector<EventId>>> PageSubscriptions::collect(
+std::vector<std::pair<web::DocumentRef, std::vector<EventId>>> PageSubscriptions::collect(
     std::string_view event, const EventTarget* filter) const {
   std::lock_guard lock(mutex_);
-  std::vector<std::pair<platform::DocumentRef, std::vector<EventId>>> served;
+  std::vector<std::pair<web::DocumentRef, std::vector<EventId>>> served;
   for (const auto& [document, events] : documents_) {
     auto entries = events.find(event);
     if (entries == events.end()) continue;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bridge/event_target.hpp"
-#include "platform/document.hpp"
+#include "web/document.hpp"
 
 namespace orvik::bridge {
 
@@ -21,16 +21,16 @@ using EventId = std::uint32_t;
 
 class PageSubscriptions {
  public:
-  void add(const platform::DocumentRef& document, std::string_view event, EventTarget target, EventId id);
+  void add(const web::DocumentRef& document, std::string_view event, EventTarget target, EventId id);
   // Removes the one entry; nothing happens when the document holds no such entry for the event.
-  void remove(const platform::DocumentRef& document, std::string_view event, EventId id);
+  void remove(const web::DocumentRef& document, std::string_view event, EventId id);
   // Removes every entry of a document that is gone, or of every document of a web view.
-  void remove_document(const platform::DocumentRef& document);
-  void remove_webview(platform::WebviewId webview);
+  void remove_document(const web::DocumentRef& document);
+  void remove_webview(web::WebviewId webview);
 
   // Per document that holds entries for `event`: the identifiers of those entries that an emit
   // to `filter` serves (every entry when there is no filter), possibly none.
-  [[nodiscard]] std::vector<std::pair<platform::DocumentRef, std::vector<EventId>>> collect(
+  [[nodiscard]] std::vector<std::pair<web::DocumentRef, std::vector<EventId>>> collect(
       std::string_view event, const EventTarget* filter) const;
 
   [[nodiscard]] std::size_t size() const;
@@ -40,7 +40,7 @@ class PageSubscriptions {
   using Events = std::map<std::string, std::map<EventId, EventTarget>, std::less<>>;
 
   mutable std::mutex mutex_;
-  std::map<platform::DocumentRef, Events> documents_;
+  std::map<web::DocumentRef, Events> documents_;
 };
 
 }  // namespace orvik::bridge

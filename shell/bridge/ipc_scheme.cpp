@@ -7,7 +7,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 
-#include "bridge/absolute_url.hpp"
+#include "web/absolute_url.hpp"
 #include "bridge/json_input.hpp"
 #include "support/media_type.hpp"
 #include "support/text.hpp"
@@ -16,13 +16,13 @@ namespace orvik::bridge {
 
 namespace {
 
-using platform::HttpRequest;
-using platform::HttpResponse;
+using web::HttpRequest;
+using web::HttpResponse;
 
 constexpr std::string_view plain_text = "text/plain";
 
-HttpResponse plain_text_response(int status, std::string body) {
-  HttpResponse response;
+web::HttpResponse plain_text_response(int status, std::string body) {
+  web::HttpResponse response;
   response.status = status;
   response.headers.emplace_back("Content-Type", plain_text);
   response.body = std::move(body);
@@ -30,7 +30,7 @@ HttpResponse plain_text_response(int status, std::string body) {
 }
 
 // Every answer of the handler, whatever its status, lets any page read it and the reply kind.
-HttpResponse with_cors_headers(HttpResponse response) {
+web::HttpResponse with_cors_headers(web::HttpResponse response) {
   response.headers.emplace_back("Access-Control-Allow-Origin", "*");
   response.headers.emplace_back("Access-Control-Expose-Headers", response_kind_header);
   return response;
@@ -61,14 +61,14 @@ struct HeaderTexts {
   std::string_view not_text;
 };
 
-Result<std::string_view> required_header(const HttpRequest& request, const HeaderTexts& texts) {
-  const std::string* value = platform::find_header(request.headers, texts.name);
+Result<std::string_view> required_header(const web::HttpRequest& request, const HeaderTexts& texts) {
+  const std::string* value = web::find_header(request.headers, texts.name);
   if (value == nullptr) return Failure{std::string(texts.missing)};
   if (!is_visible_ascii_or_tab(*value)) return Failure{std::string(texts.not_text)};
   return std::string_view(*value);
 }
 
-Result<CallbackId> callback_header(const HttpRequest& request, const HeaderTexts& texts,
+Result<CallbackId> callback_header(const web::HttpRequest& request, const HeaderTexts& texts,
                                    std::string_view not_numeric) {
   auto value = required_header(request, texts);
   if (!value) return Failure{std::move(value).error()};
@@ -87,8 +87,8 @@ const MediaType& json_type() {
   return type;
 }
 
-Result<MediaType> content_type(const HttpRequest& request) {
-  const std::string* value = platform::find_header(request.headers, "Content-Type");
+Result<MediaType> content_type(const web::HttpRequest& request) {
+  const std::string* value = web::find_header(request.headers, "Content-Type");
   if (value == nullptr || !is_visible_ascii_or_tab(*value)) return octet_stream_type();
   auto parsed = MediaType::parse(*value);
   if (!parsed) return Failure{"unknown content type"};
@@ -108,7 +108,7 @@ Result<CallBody> call_body(const MediaType& type, const std::string& body) {
 
 }  // namespace
 
-Result<CallRequest> parse_ipc_request(const HttpRequest& request) {
+Result<CallRequest> parse_ipc_request(const web::HttpRequest& request) {
   CallRequest call;
   call.command = command_name(request.uri);
 
@@ -122,7 +122,7 @@ Result<CallRequest> parse_ipc_request(const HttpRequest& request) {
 
   auto origin = required_header(request, {"Origin", "missing Origin header", "Origin header value must be a string"});
   if (!origin) return Failure{std::move(origin).error()};
-  auto origin_url = parse_absolute_url(*origin);
+  auto origin_url = web::parse_absolute_url(*origin);
   if (!origin_url) return Failure{"Origin header is not a valid URL"};
   call.origin_url = std::move(*origin_url);
 
@@ -147,9 +147,9 @@ Result<CallRequest> parse_ipc_request(const HttpRequest& request) {
   return call;
 }
 
-IpcSchemeOutcome handle_ipc_request(const HttpRequest& request, bool webview_exists) {
+IpcSchemeOutcome handle_ipc_request(const web::HttpRequest& request, bool webview_exists) {
   if (request.method == "OPTIONS") {
-    HttpResponse response;
+    web::HttpResponse response;
     response.status = 200;
     response.headers.emplace_back("Access-Control-Allow-Headers", "*");
     return with_cors_headers(std::move(response));
@@ -165,8 +165,8 @@ IpcSchemeOutcome handle_ipc_request(const HttpRequest& request, bool webview_exi
   return std::move(call).value();
 }
 
-HttpResponse ipc_reply_response(const CallReply& reply) {
-  HttpResponse response;
+web::HttpResponse ipc_reply_response(const CallReply& reply) {
+  web::HttpResponse response;
   response.status = 200;
   if (const auto* ok = std::get_if<CallReply::Ok>(&reply.outcome)) {
     response.headers.emplace_back(response_kind_header, "ok");
@@ -185,7 +185,7 @@ HttpResponse ipc_reply_response(const CallReply& reply) {
   return with_cors_headers(std::move(response));
 }
 
-ResponderPtr make_scheme_responder(std::function<void(platform::HttpResponse)> send) {
+ResponderPtr make_scheme_responder(std::function<void(web::HttpResponse)> send) {
   return std::make_shared<Responder>(
       [send = std::move(send)](CallReply reply) { send(ipc_reply_response(reply)); });
 }

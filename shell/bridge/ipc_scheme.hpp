@@ -12,34 +12,33 @@
 #include <variant>
 
 #include "bridge/call.hpp"
-#include "platform/http.hpp"
+#include "web/http.hpp"
 #include "support/result.hpp"
 
 namespace orvik::bridge {
 
 // The name the bridge scheme is registered under.
-inline constexpr std::string_view ipc_scheme_name = "ipc";
 
 // Tells the page whether a reply is ok ("ok") or an error ("error").
 inline constexpr std::string_view response_kind_header = "Orvik-Response";
 
 // A request of the bridge scheme either ends at once with a response (a preflight, a method
 // other than POST, a missing web view, a request that does not parse) or becomes a call.
-using IpcSchemeOutcome = std::variant<platform::HttpResponse, CallRequest>;
+using IpcSchemeOutcome = std::variant<web::HttpResponse, CallRequest>;
 
 // `webview_exists`: whether the web view the handler was registered for still exists.
-[[nodiscard]] IpcSchemeOutcome handle_ipc_request(const platform::HttpRequest& request, bool webview_exists);
+[[nodiscard]] IpcSchemeOutcome handle_ipc_request(const web::HttpRequest& request, bool webview_exists);
 
 // A POST of the bridge scheme as a call, checked in this order: the command name (the address
 // path without its first "/", percent-decoded), the content type, "Orvik-Invoke-Key", "Origin",
 // "Orvik-Callback", "Orvik-Error", then the body by its content type. The first failure wins.
-[[nodiscard]] Result<CallRequest> parse_ipc_request(const platform::HttpRequest& request);
+[[nodiscard]] Result<CallRequest> parse_ipc_request(const web::HttpRequest& request);
 
 // The HTTP response that carries a call's reply back to the page.
-[[nodiscard]] platform::HttpResponse ipc_reply_response(const CallReply& reply);
+[[nodiscard]] web::HttpResponse ipc_reply_response(const CallReply& reply);
 
 // A responder for a call of the scheme road: the reply becomes `ipc_reply_response` and goes to
 // `send` (which hands it to the engine on the UI thread). Dropped, it sends nothing.
-[[nodiscard]] ResponderPtr make_scheme_responder(std::function<void(platform::HttpResponse)> send);
+[[nodiscard]] ResponderPtr make_scheme_responder(std::function<void(web::HttpResponse)> send);
 
 }  // namespace orvik::bridge

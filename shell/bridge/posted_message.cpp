@@ -6,7 +6,7 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/string.hpp>
 
-#include "bridge/absolute_url.hpp"
+#include "web/absolute_url.hpp"
 #include "bridge/json_input.hpp"
 #include "config/json_reading.hpp"
 
@@ -48,7 +48,7 @@ Status read_required_id(const json::object& message, std::string_view name, Call
   return reading::read_u32(*value, out);
 }
 
-Status read_headers(const json::value& value, platform::HttpHeaders& out) {
+Status read_headers(const json::value& value, web::HttpHeaders& out) {
   if (!value.is_object()) return reading::invalid_type(value, "a map");
   for (const auto& entry : value.get_object()) {
     std::string header_value;
@@ -105,7 +105,7 @@ std::string posted_message_failure_script(std::string_view message) {
 }
 
 std::optional<CallRequest> posted_call_request(PostedCall call, std::string_view document_url) {
-  auto origin_url = parse_absolute_url(document_url);
+  auto origin_url = web::parse_absolute_url(document_url);
   if (!origin_url) return std::nullopt;
   CallRequest request;
   request.command = std::move(call.command);

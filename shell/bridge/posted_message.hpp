@@ -12,7 +12,7 @@
 #include <boost/json/value.hpp>
 
 #include "bridge/call.hpp"
-#include "platform/http.hpp"
+#include "web/http.hpp"
 #include "support/result.hpp"
 
 namespace orvik::bridge {
@@ -27,7 +27,7 @@ struct PostedCall {
   CallbackId callback = 0;
   CallbackId error = 0;
   boost::json::value payload;
-  platform::HttpHeaders headers;
+  web::HttpHeaders headers;
   bool custom_protocol_ipc_blocked = false;
   std::string invoke_key;
 };

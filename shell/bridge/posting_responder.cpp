@@ -1,4 +1,5 @@
 #include "bridge/posting_responder.hpp"
+#include "web/protocol.hpp"
 
 #include <utility>
 
@@ -15,11 +16,11 @@ void deliver_by_script(const PostingCall& call, CallbackId target, std::string_v
                        const DeliverToCaller& deliver) {
   auto script = callback_script(target, json_text);
   if (script) {
-    deliver(platform::ScriptDelivery{std::move(script).value()});
+    deliver(web::ScriptDelivery{std::move(script).value()});
     return;
   }
   const std::string reason = boost::json::serialize(boost::json::string_view(script.error()));
-  deliver(platform::ScriptDelivery{plain_callback_script(call.error, reason)});
+  deliver(web::ScriptDelivery{plain_callback_script(call.error, reason)});
 }
 
 bool starts_structure(std::string_view text) { return text.starts_with('{') || text.starts_with('['); }
@@ -29,7 +30,7 @@ bool starts_structure(std::string_view text) { return text.starts_with('{') || t
 void deliver_posting_reply(const PostingCall& call, CallReply reply, const DeliverToCaller& deliver,
                            const SendThroughChannel& through_channel) {
   const bool channel_may_carry =
-      through_channel && call.command != channel_fetch_command && !call.custom_protocol_ipc_blocked;
+      through_channel && call.command != web::channel_fetch_command && !call.custom_protocol_ipc_blocked;
 
   if (auto* failure = std::get_if<CallReply::Error>(&reply.outcome)) {
     deliver_by_script(call, call.error, boost::json::serialize(failure->value), deliver);
@@ -48,7 +49,7 @@ void deliver_posting_reply(const PostingCall& call, CallReply reply, const Deliv
     through_channel(call.callback, std::move(body));
     return;
   }
-  deliver(platform::BytesDelivery{bytes_as_array_callback_function(call.callback),
+  deliver(web::BytesDelivery{bytes_as_array_callback_function(call.callback),
                                   std::move(std::get<RawBytes>(body).bytes)});
 }
 

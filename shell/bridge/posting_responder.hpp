@@ -8,15 +8,14 @@
 #include <string_view>
 
 #include "bridge/call.hpp"
-#include "platform/document.hpp"
+#include "web/document.hpp"
 
 namespace orvik::bridge {
 
 // The command by which the page fetches channel data; its reply never travels through a channel.
-inline constexpr std::string_view channel_fetch_command = "plugin:__ORVIK_CHANNEL__|fetch";
 
 // Hands a delivery to the document that posted the call (queued for the UI thread by the caller).
-using DeliverToCaller = std::function<void(platform::DocumentDelivery delivery)>;
+using DeliverToCaller = std::function<void(web::DocumentDelivery delivery)>;
 // Sends an ok reply body through a response channel for the success id.
 using SendThroughChannel = std::function<void(CallbackId success_id, ReplyBody body)>;
 

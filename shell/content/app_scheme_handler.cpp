@@ -29,11 +29,11 @@ std::optional<FoundAsset> find_asset(const AssetSource& assets, std::string_view
   return std::nullopt;
 }
 
-Result<platform::HttpResponse> build_response(const AppSchemeContext& context, std::string_view path) {
+Result<web::HttpResponse> build_response(const AppSchemeContext& context, std::string_view path) {
   auto found = find_asset(context.assets, path);
   if (!found) return Failure{"asset not found: " + std::string(path)};
 
-  platform::HttpResponse response;
+  web::HttpResponse response;
   std::optional<std::string> policy;
   if (found->key.ends_with(".html")) {
     std::string html = utf8_lossy(found->bytes);
@@ -61,8 +61,8 @@ Result<platform::HttpResponse> build_response(const AppSchemeContext& context, s
   return response;
 }
 
-platform::HttpResponse failure_response(const std::string& window_origin, std::string message) {
-  platform::HttpResponse response;
+web::HttpResponse failure_response(const std::string& window_origin, std::string message) {
+  web::HttpResponse response;
   response.status = 500;
   response.headers.emplace_back("Access-Control-Allow-Origin", window_origin);
   response.headers.emplace_back("Content-Type", "text/plain");
@@ -72,7 +72,7 @@ platform::HttpResponse failure_response(const std::string& window_origin, std::s
 
 }  // namespace
 
-platform::HttpResponse handle_app_request(const AppSchemeContext& context, const platform::HttpRequest& request) {
+web::HttpResponse handle_app_request(const AppSchemeContext& context, const web::HttpRequest& request) {
   const std::string path = app_request_path(context.flavour, request.uri, context.use_https_scheme);
   auto built = build_response(context, path);
   if (!built) return failure_response(context.window_origin, std::move(built).error());
@@ -99,7 +99,7 @@ std::string security_header_value(const config::HeaderValue& value) {
   return joined;
 }
 
-platform::HttpHeaders security_headers(const config::SecurityHeaders& headers) {
+web::HttpHeaders security_headers(const config::SecurityHeaders& headers) {
   const std::array<std::pair<std::string_view, const std::optional<config::HeaderValue>*>, 13> ordered{{
       {"Access-Control-Allow-Credentials", &headers.access_control_allow_credentials},
       {"Access-Control-Allow-Headers", &headers.access_control_allow_headers},
@@ -115,7 +115,7 @@ platform::HttpHeaders security_headers(const config::SecurityHeaders& headers) {
       {"X-Content-Type-Options", &headers.x_content_type_options},
       {"Orvik-Custom-Header", &headers.orvik_custom_header},
   }};
-  platform::HttpHeaders result;
+  web::HttpHeaders result;
   for (const auto& [name, value] : ordered) {
     if (*value) result.emplace_back(std::string(name), security_header_value(**value));
   }
@@ -130,10 +130,10 @@ bool is_valid_header_value(std::string_view value) {
   return true;
 }
 
-EngineResponse to_engine_response(platform::HttpResponse response) {
+EngineResponse to_engine_response(web::HttpResponse response) {
   EngineResponse engine;
   engine.status = response.status;
-  engine.reason_phrase = platform::reason_phrase(response.status);
+  engine.reason_phrase = web::reason_phrase(response.status);
   for (const auto& [name, value] : response.headers) {
     if (!is_visible_ascii_or_tab(value)) continue;
     engine.header_text.append(ascii_lowercase(name)).append(": ").append(value).append("\n");
@@ -145,7 +145,7 @@ EngineResponse to_engine_response(platform::HttpResponse response) {
 EngineResponse refused_engine_response() {
   EngineResponse engine;
   engine.status = 400;
-  engine.reason_phrase = platform::reason_phrase(400);
+  engine.reason_phrase = web::reason_phrase(400);
   return engine;
 }
 

@@ -12,15 +12,15 @@
 
 #include "config/config_record.hpp"
 #include "content/asset_source.hpp"
-#include "platform/flavour.hpp"
-#include "platform/http.hpp"
+#include "web/flavour.hpp"
+#include "web/http.hpp"
 #include "support/random.hpp"
 
 namespace orvik::content {
 
 // What a web view's app-scheme handler knows, fixed when the web view is prepared.
 struct AppSchemeContext {
-  const platform::Flavour& flavour;
+  const web::Flavour& flavour;
   std::string window_origin;  // see window_origin.hpp
   bool use_https_scheme = false;
   const config::SecurityConfig& security;
@@ -32,15 +32,15 @@ struct AppSchemeContext {
 // "text/plain", "Access-Control-Allow-Origin" and the failure text as the body when no asset
 // answers ("asset not found: " and the path) or a header value holds a control character
 // ("failed to parse header value").
-[[nodiscard]] platform::HttpResponse handle_app_request(const AppSchemeContext& context,
-                                                        const platform::HttpRequest& request);
+[[nodiscard]] web::HttpResponse handle_app_request(const AppSchemeContext& context,
+                                                        const web::HttpRequest& request);
 
 // The value of a configured security header: a text as it is, a list joined with ", ", a map
 // sorted by key with each entry written "key value" and the entries joined with "; ".
 [[nodiscard]] std::string security_header_value(const config::HeaderValue& value);
 
 // The configured security headers in the order in which they are sent; unset ones are left out.
-[[nodiscard]] platform::HttpHeaders security_headers(const config::SecurityHeaders& headers);
+[[nodiscard]] web::HttpHeaders security_headers(const config::SecurityHeaders& headers);
 
 // True when a header value can be sent at all: no control character other than a tab.
 [[nodiscard]] bool is_valid_header_value(std::string_view value);
@@ -55,7 +55,7 @@ struct EngineResponse {
   std::optional<std::string> body;
 };
 
-[[nodiscard]] EngineResponse to_engine_response(platform::HttpResponse response);
+[[nodiscard]] EngineResponse to_engine_response(web::HttpResponse response);
 
 // Given to the engine instead when it refuses to create the response object: status 400,
 // "Bad Request", no headers and no body.

@@ -1,4 +1,5 @@
 #include "content/initialization_scripts.hpp"
+#include "web/protocol.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -48,10 +49,10 @@ std::string pattern_piece() {
 
 std::string ipc_piece() { return std::move(from("ipc.js").value("isolation_origin", json_text(""))).text(); }
 
-std::string callbacks_piece(const platform::Flavour& flavour, bool use_https_scheme) {
+std::string callbacks_piece(const web::Flavour& flavour, bool use_https_scheme) {
   return std::move(from("core.js")
                        .value("os_name", json_text(flavour.os_name))
-                       .value("protocol_scheme", json_text(platform::Flavour::transport_scheme(use_https_scheme))))
+                       .value("protocol_scheme", json_text(web::Flavour::transport_scheme(use_https_scheme))))
       .text();
 }
 
@@ -66,16 +67,16 @@ std::string event_delivery_piece() {
 
 std::string_view process_ipc_message_function() { return fragment("process_ipc_message.js"); }
 
-std::string fill_invocation_script(const platform::Flavour& flavour, std::string_view invoke_key) {
+std::string fill_invocation_script(const web::Flavour& flavour, std::string_view invoke_key) {
   return std::move(from("invocation.js")
                        .raw("process_ipc_message_fn", process_ipc_message_function())
                        .value("os_name", json_text(flavour.os_name))
-                       .value("fetch_channel_data_command", json_text(fetch_channel_data_command))
+                       .value("fetch_channel_data_command", json_text(web::channel_fetch_command))
                        .value("invoke_key", json_text(invoke_key)))
       .text();
 }
 
-std::string message_shim_script(const platform::Flavour& flavour) {
+std::string message_shim_script(const web::Flavour& flavour) {
   return std::move(from("message_shim.js").raw("message_target", flavour.message_target)).text();
 }
 
@@ -88,7 +89,7 @@ std::string metadata_script(std::string_view window_label, std::string_view webv
       .text();
 }
 
-std::string core_script(const platform::Flavour& flavour, bool use_https_scheme, bool freeze_prototype) {
+std::string core_script(const web::Flavour& flavour, bool use_https_scheme, bool freeze_prototype) {
   // Each piece is filled on its own before it goes in, so no piece's text is searched for the
   // markers of another.
   return std::move(from("core_template.js")
@@ -102,7 +103,7 @@ std::string core_script(const platform::Flavour& flavour, bool use_https_scheme,
 
 std::vector<platform::InitializationScript> webview_initialization_scripts(const WebviewScriptInputs& inputs) {
   assert(inputs.flavour != nullptr);
-  const platform::Flavour& flavour = *inputs.flavour;
+  const web::Flavour& flavour = *inputs.flavour;
 
   std::vector<platform::InitializationScript> scripts;
   scripts.reserve(5 + inputs.family_scripts.size() + inputs.global_api_scripts.size() +

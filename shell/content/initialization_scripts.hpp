@@ -16,13 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/flavour.hpp"
+#include "web/flavour.hpp"
 #include "platform/platform.hpp"
 
 namespace orvik::content {
 
 // The command through which pages fetch held channel data.
-inline constexpr std::string_view fetch_channel_data_command = "plugin:__ORVIK_CHANNEL__|fetch";
 // The page registry of event subscriptions and the delivery function on `window`.
 inline constexpr std::string_view event_listeners_object_name = "__internal_unstable_listeners_object_id__";
 inline constexpr std::string_view event_listeners_function_name = "__internal_unstable_listeners_function_id__";
@@ -30,18 +29,18 @@ inline constexpr std::string_view event_listeners_function_name = "__internal_un
 // The invocation script with the invoke key, the flavour's OS name, the channel fetch command
 // and the message-serialising function. Filled once per process; the same text goes to every
 // web view (the bridge address comes from convertFileSrc of the core script, per web view).
-[[nodiscard]] std::string fill_invocation_script(const platform::Flavour& flavour, std::string_view invoke_key);
+[[nodiscard]] std::string fill_invocation_script(const web::Flavour& flavour, std::string_view invoke_key);
 
 // The pieces of the list, filled (exposed for tests and for the list below).
-[[nodiscard]] std::string message_shim_script(const platform::Flavour& flavour);
+[[nodiscard]] std::string message_shim_script(const web::Flavour& flavour);
 [[nodiscard]] std::string bootstrap_script();
 [[nodiscard]] std::string metadata_script(std::string_view window_label, std::string_view webview_label);
-[[nodiscard]] std::string core_script(const platform::Flavour& flavour, bool use_https_scheme, bool freeze_prototype);
+[[nodiscard]] std::string core_script(const web::Flavour& flavour, bool use_https_scheme, bool freeze_prototype);
 // The message-serialising function: a function expression returning {contentType, data}.
 [[nodiscard]] std::string_view process_ipc_message_function();
 
 struct WebviewScriptInputs {
-  const platform::Flavour* flavour = nullptr;  // required
+  const web::Flavour* flavour = nullptr;  // required
   std::string invocation_script;               // from fill_invocation_script
   std::string window_label;
   std::string webview_label;

@@ -1,4 +1,5 @@
 #include "content/request_path.hpp"
+#include "web/protocol.hpp"
 
 #include "support/text.hpp"
 
@@ -8,7 +9,7 @@ namespace {
 
 std::string custom_scheme_transport_prefix(std::string_view scheme_name, bool use_https_scheme) {
   std::string prefix;
-  prefix.append(platform::Flavour::transport_scheme(use_https_scheme)).append("://");
+  prefix.append(web::Flavour::transport_scheme(use_https_scheme)).append("://");
   prefix.append(scheme_name).append(".");
   return prefix;
 }
@@ -126,13 +127,13 @@ std::string extract_request_path(std::string_view address, std::string_view sche
   return path;
 }
 
-std::string app_request_path(const platform::Flavour& flavour, std::string_view request_uri,
+std::string app_request_path(const web::Flavour& flavour, std::string_view request_uri,
                              bool use_https_scheme) {
   if (flavour.is_windows()) {
-    return extract_request_path(rewrite_custom_scheme_address(request_uri, app_scheme_name, use_https_scheme),
-                                app_scheme_name);
+    return extract_request_path(rewrite_custom_scheme_address(request_uri, web::app_scheme, use_https_scheme),
+                                web::app_scheme);
   }
-  return extract_request_path(request_uri, app_scheme_name);
+  return extract_request_path(request_uri, web::app_scheme);
 }
 
 namespace {

@@ -14,12 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/flavour.hpp"
+#include "web/flavour.hpp"
 
 namespace orvik::content {
 
 // The name of the app scheme that serves the embedded local content.
-inline constexpr std::string_view app_scheme_name = "orvik";
 
 // --- windows flavour: address conversion ---
 
@@ -47,7 +46,7 @@ inline constexpr std::string_view app_scheme_name = "orvik";
 [[nodiscard]] std::string extract_request_path(std::string_view address, std::string_view scheme_name);
 
 // The path of a request of the app scheme as the engine of `flavour` delivered it.
-[[nodiscard]] std::string app_request_path(const platform::Flavour& flavour, std::string_view request_uri,
+[[nodiscard]] std::string app_request_path(const web::Flavour& flavour, std::string_view request_uri,
                                            bool use_https_scheme);
 
 // --- asset keys ---

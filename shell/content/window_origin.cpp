@@ -12,7 +12,7 @@ constexpr std::string_view opaque_origin = "null";
 
 // The address is parsed as a browser parses it, so the origin is the one the engine gives the
 // page: a host in lower case and Punycode, a default port left out, spaces in a path no obstacle.
-std::string window_origin(const platform::Flavour& flavour, std::string_view start_address, bool use_https_scheme) {
+std::string window_origin(const web::Flavour& flavour, std::string_view start_address, bool use_https_scheme) {
   const auto address = url_pattern::detail::parse_url(start_address);
   if (!address) return std::string(opaque_origin);
   const std::string& scheme = address->scheme;
@@ -26,7 +26,7 @@ std::string window_origin(const platform::Flavour& flavour, std::string_view sta
     return origin;
   }
   if (flavour.is_windows()) {
-    std::string origin(platform::Flavour::transport_scheme(use_https_scheme));
+    std::string origin(web::Flavour::transport_scheme(use_https_scheme));
     return origin.append("://").append(scheme).append(".localhost");
   }
   return scheme + "://localhost";

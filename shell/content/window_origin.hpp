@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/flavour.hpp"
+#include "web/flavour.hpp"
 
 namespace orvik::content {
 
@@ -16,7 +16,7 @@ namespace orvik::content {
 // - any other scheme NAME: "http://NAME.localhost" ("https" with `use_https_scheme`) on the
 //   windows flavour, "NAME://localhost" on the unix flavour.
 // An address that does not parse as an absolute address gives "null", the opaque origin.
-[[nodiscard]] std::string window_origin(const platform::Flavour& flavour, std::string_view start_address,
+[[nodiscard]] std::string window_origin(const web::Flavour& flavour, std::string_view start_address,
                                         bool use_https_scheme);
 
 }  // namespace orvik::content

@@ -7,24 +7,24 @@ namespace orvik::host {
 
 void HostRegistry::observe(CloseObserver& observer) { observers_.push_back(&observer); }
 
-void HostRegistry::add_window(platform::WindowId window, std::string label) {
+void HostRegistry::add_window(web::WindowId window, std::string label) {
   std::lock_guard lock(mutex_);
   windows_.insert_or_assign(window, std::move(label));
 }
 
-Status HostRegistry::add_webview(platform::WebviewId webview, std::string label, platform::WindowId window) {
+Status HostRegistry::add_webview(web::WebviewId webview, std::string label, web::WindowId window) {
   std::lock_guard lock(mutex_);
   if (!windows_.contains(window)) return Failure{"window not found"};
   webviews_.insert_or_assign(webview, WebviewRecord{std::move(label), window});
   return {};
 }
 
-void HostRegistry::add_document(const platform::DocumentRef& document) {
+void HostRegistry::add_document(const web::DocumentRef& document) {
   std::lock_guard lock(mutex_);
   if (webviews_.contains(document.webview)) documents_.insert(document);
 }
 
-void HostRegistry::close_document(const platform::DocumentRef& document) {
+void HostRegistry::close_document(const web::DocumentRef& document) {
   {
     std::lock_guard lock(mutex_);
     if (documents_.erase(document) == 0) return;
@@ -32,7 +32,7 @@ void HostRegistry::close_document(const platform::DocumentRef& document) {
   for (CloseObserver* observer : observers_) observer->document_closed(document);
 }
 
-void HostRegistry::close_window(platform::WindowId window) {
+void HostRegistry::close_window(web::WindowId window) {
   std::vector<WebviewEntry> closed;
   {
     std::lock_guard lock(mutex_);
@@ -44,7 +44,7 @@ void HostRegistry::close_window(platform::WindowId window) {
         continue;
       }
       closed.push_back(WebviewEntry{record->first, record->second.label, window, found->second});
-      auto first = documents_.lower_bound(platform::DocumentRef{record->first, {}});
+      auto first = documents_.lower_bound(web::DocumentRef{record->first, {}});
       auto last = first;
       while (last != documents_.end() && last->webview == record->first) ++last;
       documents_.erase(first, last);
@@ -57,13 +57,13 @@ void HostRegistry::close_window(platform::WindowId window) {
   }
 }
 
-std::optional<WebviewEntry> HostRegistry::entry_locked(platform::WebviewId id, const WebviewRecord& record) const {
+std::optional<WebviewEntry> HostRegistry::entry_locked(web::WebviewId id, const WebviewRecord& record) const {
   auto window = windows_.find(record.window);
   if (window == windows_.end()) return std::nullopt;
   return WebviewEntry{id, record.label, record.window, window->second};
 }
 
-std::optional<WebviewEntry> HostRegistry::webview(platform::WebviewId webview) const {
+std::optional<WebviewEntry> HostRegistry::webview(web::WebviewId webview) const {
   std::lock_guard lock(mutex_);
   auto found = webviews_.find(webview);
   if (found == webviews_.end()) return std::nullopt;
@@ -100,7 +100,7 @@ bool HostRegistry::has_windows() const {
   return !windows_.empty();
 }
 
-Status HostRegistry::deliver(const platform::DocumentRef& document, platform::DocumentDelivery delivery) const {
+Status HostRegistry::deliver(const web::DocumentRef& document, web::DocumentDelivery delivery) const {
   std::lock_guard lock(mutex_);
   if (!documents_.contains(document)) return Failure{std::string(bridge::document_gone_text)};
   // Queued under the lock (posting only queues), so every delivery queued before a closing is
@@ -111,7 +111,7 @@ Status HostRegistry::deliver(const platform::DocumentRef& document, platform::Do
   return {};
 }
 
-bool HostRegistry::is_live(const platform::DocumentRef& document) const {
+bool HostRegistry::is_live(const web::DocumentRef& document) const {
   std::lock_guard lock(mutex_);
   return documents_.contains(document);
 }

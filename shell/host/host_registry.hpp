@@ -22,14 +22,14 @@
 namespace orvik::host {
 
 struct WindowEntry {
-  platform::WindowId id;
+  web::WindowId id;
   std::string label;
 };
 
 struct WebviewEntry {
-  platform::WebviewId id;
+  web::WebviewId id;
   std::string label;
-  platform::WindowId window;
+  web::WindowId window;
   std::string window_label;
 };
 
@@ -37,7 +37,7 @@ struct WebviewEntry {
 class CloseObserver {
  public:
   virtual ~CloseObserver() = default;
-  virtual void document_closed(const platform::DocumentRef& /*document*/) {}
+  virtual void document_closed(const web::DocumentRef& /*document*/) {}
   virtual void webview_closed(const WebviewEntry& /*webview*/) {}
 };
 
@@ -50,42 +50,42 @@ class HostRegistry final : public bridge::DocumentHost {
   // Observers are added before the first window and live as long as the registry.
   void observe(CloseObserver& observer);
 
-  void add_window(platform::WindowId window, std::string label);
+  void add_window(web::WindowId window, std::string label);
   // Fails when the window is unknown.
-  Status add_webview(platform::WebviewId webview, std::string label, platform::WindowId window);
+  Status add_webview(web::WebviewId webview, std::string label, web::WindowId window);
   // A document of a live web view showed itself (it made a call, or the engine named it the main
   // frame's current document). It stays live until its closing is recorded.
-  void add_document(const platform::DocumentRef& document);
+  void add_document(const web::DocumentRef& document);
   // The document left its frame, or its frame went.
-  void close_document(const platform::DocumentRef& document);
+  void close_document(const web::DocumentRef& document);
   // The window is destroyed: its web views and their documents close with it.
-  void close_window(platform::WindowId window);
+  void close_window(web::WindowId window);
 
-  [[nodiscard]] std::optional<WebviewEntry> webview(platform::WebviewId webview) const;
+  [[nodiscard]] std::optional<WebviewEntry> webview(web::WebviewId webview) const;
   [[nodiscard]] std::optional<WebviewEntry> webview_by_label(std::string_view label) const;
   [[nodiscard]] std::vector<WebviewEntry> webviews() const;
   [[nodiscard]] std::vector<WindowEntry> windows() const;
   [[nodiscard]] bool has_windows() const;
 
   // bridge::DocumentHost
-  [[nodiscard]] Status deliver(const platform::DocumentRef& document,
-                               platform::DocumentDelivery delivery) const override;
-  [[nodiscard]] bool is_live(const platform::DocumentRef& document) const override;
+  [[nodiscard]] Status deliver(const web::DocumentRef& document,
+                               web::DocumentDelivery delivery) const override;
+  [[nodiscard]] bool is_live(const web::DocumentRef& document) const override;
 
  private:
   struct WebviewRecord {
     std::string label;
-    platform::WindowId window;
+    web::WindowId window;
   };
 
-  std::optional<WebviewEntry> entry_locked(platform::WebviewId id, const WebviewRecord& record) const;
+  std::optional<WebviewEntry> entry_locked(web::WebviewId id, const WebviewRecord& record) const;
 
   platform::Platform& platform_;
   std::vector<CloseObserver*> observers_;
   mutable std::mutex mutex_;
-  std::map<platform::WindowId, std::string> windows_;
-  std::map<platform::WebviewId, WebviewRecord> webviews_;
-  std::set<platform::DocumentRef> documents_;
+  std::map<web::WindowId, std::string> windows_;
+  std::map<web::WebviewId, WebviewRecord> webviews_;
+  std::set<web::DocumentRef> documents_;
 };
 
 }  // namespace orvik::host

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/document.hpp"
+#include "web/document.hpp"
 #include "platform/ui_thread.hpp"
 #include "support/result.hpp"
 
 namespace orvik::platform {
 
-using MenuId = Handle<struct MenuKind>;
+using MenuId = web::Handle<struct MenuKind>;
 
 struct MenuItem {
   std::string id;  // what activation reports; unique within the menu

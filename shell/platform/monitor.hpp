@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "platform/geometry.hpp"
+#include "web/geometry.hpp"
 
 namespace orvik::platform {
 
 struct Monitor {
   std::string name;
-  Rect bounds;     // in the virtual desktop
-  Rect work_area;  // the bounds less panels and docks
+  web::Rect bounds;     // in the virtual desktop
+  web::Rect work_area;  // the bounds less panels and docks
   double scale_factor = 1;
   bool primary = false;
   friend bool operator==(const Monitor&, const Monitor&) = default;

@@ -30,7 +30,7 @@ Result<Window*> Platform::create_window(const WindowSpec& spec, WindowDelegate& 
   return do_create_window(spec, delegate);
 }
 
-Result<WebView*> Platform::create_webview(WindowId window, WebviewOptions options, WebviewDelegate& delegate) {
+Result<WebView*> Platform::create_webview(web::WindowId window, WebviewOptions options, WebviewDelegate& delegate) {
   check_ui_thread(ui_thread_);
   auto host = windows_.find(window);
   if (host == windows_.end()) return Failure{"window not found"};
@@ -39,13 +39,13 @@ Result<WebView*> Platform::create_webview(WindowId window, WebviewOptions option
   return created;
 }
 
-Window* Platform::window(WindowId id) const {
+Window* Platform::window(web::WindowId id) const {
   check_ui_thread(ui_thread_);
   auto found = windows_.find(id);
   return found == windows_.end() ? nullptr : found->second.get();
 }
 
-WebView* Platform::webview(WebviewId id) const {
+WebView* Platform::webview(web::WebviewId id) const {
   check_ui_thread(ui_thread_);
   auto found = webviews_.find(id);
   return found == webviews_.end() ? nullptr : found->second.get();
@@ -67,26 +67,26 @@ std::vector<Monitor> Platform::monitors() const {
 }
 
 Window& Platform::adopt(std::unique_ptr<Window> window) {
-  const WindowId id = window->id();
+  const web::WindowId id = window->id();
   return *windows_.insert_or_assign(id, std::move(window)).first->second;
 }
 
 WebView& Platform::adopt(std::unique_ptr<WebView> webview) {
-  const WebviewId id = webview->id();
+  const web::WebviewId id = webview->id();
   return *webviews_.insert_or_assign(id, std::move(webview)).first->second;
 }
 
-void Platform::forget_webview(WebviewId webview) {
+void Platform::forget_webview(web::WebviewId webview) {
   webviews_.erase(webview);
 }
 
-void Platform::window_gone(WindowId window) {
+void Platform::window_gone(web::WindowId window) {
   auto found = windows_.find(window);
   if (found == windows_.end()) return;
   // Taken out first: whatever the delegate does, it finds neither the window nor its web views.
   std::unique_ptr<Window> gone = std::move(found->second);
   windows_.erase(found);
-  for (WebviewId webview : gone->webviews_) webviews_.erase(webview);
+  for (web::WebviewId webview : gone->webviews_) webviews_.erase(webview);
   gone->report(window_event::Destroyed{});
 }
 

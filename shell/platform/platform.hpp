@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/document.hpp"
-#include "platform/flavour.hpp"
-#include "platform/http.hpp"
+#include "web/document.hpp"
+#include "web/flavour.hpp"
+#include "web/http.hpp"
 #include "platform/icon_pixels.hpp"
 #include "platform/menu.hpp"
 #include "platform/monitor.hpp"
@@ -34,7 +34,7 @@ class Platform {
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
-  const Flavour& flavour() const { return *flavour_; }
+  const web::Flavour& flavour() const { return *flavour_; }
   const UiThread& ui_thread() const { return ui_thread_; }
 
   // --- event loop (UI thread) ---
@@ -55,9 +55,9 @@ class Platform {
   // The backend owns windows and web views: each is valid until its window's delegate hears
   // `Destroyed`. The delegate outlives what reports to it.
   Result<Window*> create_window(const WindowSpec& spec, WindowDelegate& delegate);
-  Result<WebView*> create_webview(WindowId window, WebviewOptions options, WebviewDelegate& delegate);
-  Window* window(WindowId id) const;
-  WebView* webview(WebviewId id) const;
+  Result<WebView*> create_webview(web::WindowId window, WebviewOptions options, WebviewDelegate& delegate);
+  Window* window(web::WindowId id) const;
+  WebView* webview(web::WebviewId id) const;
   // Menus and tray icons belong to the caller.
   Result<std::unique_ptr<Menu>> create_menu(MenuSpec spec, MenuDelegate& delegate);
   Result<std::unique_ptr<Tray>> create_tray(const TraySpec& spec, TrayDelegate& delegate);
@@ -72,22 +72,22 @@ class Platform {
   std::optional<RgbaImage> default_window_icon() const { return do_default_window_icon(); }
 
  protected:
-  explicit Platform(const Flavour& flavour) : flavour_(&flavour) {}
+  explicit Platform(const web::Flavour& flavour) : flavour_(&flavour) {}
   // Marks the calling thread as the UI thread; backends call it when their loop starts.
   void bind_ui_thread() { ui_thread_.bind(); }
   template <class Kind>
-  Handle<Kind> next_handle() {
-    return Handle<Kind>{next_handle_++};
+  web::Handle<Kind> next_handle() {
+    return web::Handle<Kind>{next_handle_++};
   }
   // Backends keep what they create here.
   Window& adopt(std::unique_ptr<Window> window);
   WebView& adopt(std::unique_ptr<WebView> webview);
   // A web view that lives outside the window table (opened by a page, in a window the engine
   // made) is gone.
-  void forget_webview(WebviewId webview);
+  void forget_webview(web::WebviewId webview);
   // A native window is gone: it leaves the tables with its web views, then its delegate hears
   // `Destroyed`.
-  void window_gone(WindowId window);
+  void window_gone(web::WindowId window);
 
  private:
   virtual Status do_create_event_loop() = 0;
@@ -103,11 +103,11 @@ class Platform {
   virtual Result<std::filesystem::path> do_user_data_dir() const = 0;
   virtual std::optional<RgbaImage> do_default_window_icon() const = 0;
 
-  const Flavour* flavour_;
+  const web::Flavour* flavour_;
   UiThread ui_thread_;
   std::uint64_t next_handle_ = 1;
-  std::map<WindowId, std::unique_ptr<Window>> windows_;
-  std::map<WebviewId, std::unique_ptr<WebView>> webviews_;
+  std::map<web::WindowId, std::unique_ptr<Window>> windows_;
+  std::map<web::WebviewId, std::unique_ptr<WebView>> webviews_;
 };
 
 // Settings every backend takes from the program.

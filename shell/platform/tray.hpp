@@ -8,14 +8,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/document.hpp"
+#include "web/document.hpp"
 #include "platform/icon_pixels.hpp"
 #include "platform/menu.hpp"
 #include "platform/ui_thread.hpp"
 
 namespace orvik::platform {
 
-using TrayId = Handle<struct TrayKind>;
+using TrayId = web::Handle<struct TrayKind>;
 
 struct TraySpec {
   std::string tooltip;

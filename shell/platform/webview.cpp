@@ -2,7 +2,7 @@
 
 namespace orvik::platform {
 
-void WebView::deliver(DocumentId document, DocumentDelivery delivery) {
+void WebView::deliver(web::DocumentId document, web::DocumentDelivery delivery) {
   check_ui_thread(ui_thread_);
   do_deliver(document, std::move(delivery));
 }
@@ -12,12 +12,12 @@ std::optional<DocumentInfo> WebView::main_document() const {
   return do_main_document();
 }
 
-std::optional<Rect> WebView::bounds() const {
+std::optional<web::Rect> WebView::bounds() const {
   check_ui_thread(ui_thread_);
   return do_bounds();
 }
 
-void WebView::set_bounds(std::optional<Rect> bounds) {
+void WebView::set_bounds(std::optional<web::Rect> bounds) {
   check_ui_thread(ui_thread_);
   do_set_bounds(bounds);
 }

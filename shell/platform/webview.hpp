@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/document.hpp"
-#include "platform/geometry.hpp"
-#include "platform/http.hpp"
+#include "web/document.hpp"
+#include "web/geometry.hpp"
+#include "web/http.hpp"
 #include "platform/ui_thread.hpp"
 
 namespace orvik::platform {
@@ -24,13 +24,13 @@ namespace orvik::platform {
 class SchemeResponder {
  public:
   virtual ~SchemeResponder() = default;
-  virtual void respond(HttpResponse response) = 0;
+  virtual void respond(web::HttpResponse response) = 0;
 };
 
 // Called on the UI thread for each request of a registered scheme; returns at once and answers
 // later through the responder.
 using SchemeHandler =
-    std::function<void(WebviewId, HttpRequest, std::shared_ptr<SchemeResponder>)>;
+    std::function<void(web::WebviewId, web::HttpRequest, std::shared_ptr<SchemeResponder>)>;
 
 struct CustomScheme {
   std::string name;
@@ -51,14 +51,14 @@ struct InitializationScript {
 struct PostedMessage {
   std::string body;
   std::string document_url;
-  DocumentId document;  // a token of 0 stands for the main frame's current document
+  web::DocumentId document;  // a token of 0 stands for the main frame's current document
   bool main_frame = true;
 };
-using MessageHandler = std::function<void(WebviewId, PostedMessage)>;
+using MessageHandler = std::function<void(web::WebviewId, PostedMessage)>;
 
 // The current document of a web view's main frame and its address.
 struct DocumentInfo {
-  DocumentId id;
+  web::DocumentId id;
   std::string url;
 };
 
@@ -78,20 +78,20 @@ struct WebviewOptions {
   // every other web address in the user's default browser. Empty: none opens in the client.
   std::string popup_site_url;
   // Where the web view sits in its window; none: it fills the window and follows its size.
-  std::optional<Rect> bounds;
+  std::optional<web::Rect> bounds;
 };
 
 // Told on the UI thread.
 class WebviewDelegate {
  public:
   virtual ~WebviewDelegate() = default;
-  virtual void message_posted(WebviewId webview, PostedMessage message) = 0;
+  virtual void message_posted(web::WebviewId webview, PostedMessage message) = 0;
   // A document left its frame (navigation, frame removed) or its web view is going.
-  virtual void document_gone(WebviewId webview, DocumentId document) = 0;
+  virtual void document_gone(web::WebviewId webview, web::DocumentId document) = 0;
   // A page opened a window of the live platform's origin (window.open, target=_blank): the new
   // web view, in a window of its own, is related to its opener, shares its schemes, scripts and
   // delegate.
-  virtual void related_webview_opened(WebviewId /*opener*/, WebviewId /*opened*/) {}
+  virtual void related_webview_opened(web::WebviewId /*opener*/, web::WebviewId /*opened*/) {}
 };
 
 class WebView {
@@ -100,34 +100,34 @@ class WebView {
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
-  WebviewId id() const { return id_; }
-  WindowId window() const { return window_; }
+  web::WebviewId id() const { return id_; }
+  web::WindowId window() const { return window_; }
   const std::string& label() const { return label_; }
 
   // Hands `delivery` to one document. Dropped when that document is no longer its frame's
   // current one: nothing meant for a document ever reaches its successor.
-  void deliver(DocumentId document, DocumentDelivery delivery);
+  void deliver(web::DocumentId document, web::DocumentDelivery delivery);
   // The current document of the main frame, once the engine has made one.
   std::optional<DocumentInfo> main_document() const;
   // Where the web view sits in its window; none: it fills the window.
-  std::optional<Rect> bounds() const;
-  void set_bounds(std::optional<Rect> bounds);
+  std::optional<web::Rect> bounds() const;
+  void set_bounds(std::optional<web::Rect> bounds);
 
  protected:
-  WebView(const UiThread& ui_thread, WebviewId id, WindowId window, std::string label, WebviewDelegate& delegate)
+  WebView(const UiThread& ui_thread, web::WebviewId id, web::WindowId window, std::string label, WebviewDelegate& delegate)
       : ui_thread_(ui_thread), id_(id), window_(window), label_(std::move(label)), delegate_(&delegate) {}
   WebviewDelegate& delegate() const { return *delegate_; }
   void set_delegate(WebviewDelegate& delegate) { delegate_ = &delegate; }
 
  private:
-  virtual void do_deliver(DocumentId document, DocumentDelivery delivery) = 0;
+  virtual void do_deliver(web::DocumentId document, web::DocumentDelivery delivery) = 0;
   virtual std::optional<DocumentInfo> do_main_document() const = 0;
-  virtual std::optional<Rect> do_bounds() const = 0;
-  virtual void do_set_bounds(std::optional<Rect> bounds) = 0;
+  virtual std::optional<web::Rect> do_bounds() const = 0;
+  virtual void do_set_bounds(std::optional<web::Rect> bounds) = 0;
 
   const UiThread& ui_thread_;
-  WebviewId id_;
-  WindowId window_;
+  web::WebviewId id_;
+  web::WindowId window_;
   std::string label_;
   WebviewDelegate* delegate_;
 };

@@ -4,12 +4,12 @@
 
 namespace orvik::platform {
 
-const std::vector<WebviewId>& Window::webviews() const {
+const std::vector<web::WebviewId>& Window::webviews() const {
   check_ui_thread(ui_thread_);
   return webviews_;
 }
 
-Size Window::inner_size() const {
+web::Size Window::inner_size() const {
   check_ui_thread(ui_thread_);
   return do_inner_size();
 }
@@ -28,7 +28,7 @@ void Window::report_close_request() {
   if (delegate_->close_requested(id_) == CloseAnswer::close) destroy();
 }
 
-void Window::remove_webview(WebviewId webview) {
+void Window::remove_webview(web::WebviewId webview) {
   std::erase(webviews_, webview);
 }
 

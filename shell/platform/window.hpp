@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/document.hpp"
-#include "platform/geometry.hpp"
+#include "web/document.hpp"
+#include "web/geometry.hpp"
 #include "platform/icon_pixels.hpp"
 #include "platform/ui_thread.hpp"
 
@@ -20,10 +20,10 @@ namespace orvik::platform {
 // What the window system is told about a new window; nothing here is about its content.
 struct WindowSpec {
   std::string title;
-  Size size{800, 600};
+  web::Size size{800, 600};
   // A missing minimum side is 0, a missing maximum side unbounded.
   std::optional<double> min_width, min_height, max_width, max_height;
-  std::optional<Position> position;  // none: the window system places it
+  std::optional<web::Position> position;  // none: the window system places it
   bool center = false;
   bool resizable = true;
   bool decorations = true;
@@ -42,31 +42,31 @@ enum class Theme { light, dark };
 // What a window reports to its delegate, in the order the window system tells it.
 namespace window_event {
 struct Resized {  // the inner (client area) size
-  Size inner_size;
+  web::Size inner_size;
 };
 struct Moved {  // the outer (frame) position
-  Position outer_position;
+  web::Position outer_position;
 };
 struct Destroyed {};
 struct Focused {};
 struct Blurred {};
 struct ScaleFactorChanged {
   double scale_factor = 1;
-  Size inner_size;
+  web::Size inner_size;
 };
 struct ThemeChanged {
   Theme theme = Theme::light;
 };
 struct FileDragEntered {
   std::vector<std::filesystem::path> paths;
-  Position position;
+  web::Position position;
 };
 struct FileDragOver {
-  Position position;
+  web::Position position;
 };
 struct FileDropped {
   std::vector<std::filesystem::path> paths;
-  Position position;
+  web::Position position;
 };
 struct FileDragLeft {};
 }  // namespace window_event
@@ -85,9 +85,9 @@ class WindowDelegate {
   virtual ~WindowDelegate() = default;
   // The user or the system asks the window to close; `keep_open` vetoes it. A window that
   // closes is destroyed at once, and `Destroyed` follows.
-  virtual CloseAnswer close_requested(WindowId window) = 0;
+  virtual CloseAnswer close_requested(web::WindowId window) = 0;
   // `Destroyed` is the last event: the window and its web views are gone when it arrives.
-  virtual void window_event(WindowId window, const WindowEvent& event) = 0;
+  virtual void window_event(web::WindowId window, const WindowEvent& event) = 0;
 };
 
 class Window {
@@ -96,35 +96,35 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  WindowId id() const { return id_; }
+  web::WindowId id() const { return id_; }
   // The window's web views, in the order they were added.
-  const std::vector<WebviewId>& webviews() const;
-  Size inner_size() const;
+  const std::vector<web::WebviewId>& webviews() const;
+  web::Size inner_size() const;
   double scale_factor() const;
   // Destroys the native window with its web views; the delegate hears `Destroyed` before this
   // returns, and the object is gone then.
   void destroy();
 
  protected:
-  Window(const UiThread& ui_thread, WindowId id, WindowDelegate& delegate)
+  Window(const UiThread& ui_thread, web::WindowId id, WindowDelegate& delegate)
       : ui_thread_(ui_thread), id_(id), delegate_(&delegate) {}
   WindowDelegate& delegate() const { return *delegate_; }
   // Backends report here, on the UI thread.
   void report(const WindowEvent& event) { delegate_->window_event(id_, event); }
   // Asks the delegate, and destroys the window unless it vetoes. `this` may be gone after it.
   void report_close_request();
-  void add_webview(WebviewId webview) { webviews_.push_back(webview); }
-  void remove_webview(WebviewId webview);
+  void add_webview(web::WebviewId webview) { webviews_.push_back(webview); }
+  void remove_webview(web::WebviewId webview);
 
  private:
-  virtual Size do_inner_size() const = 0;
+  virtual web::Size do_inner_size() const = 0;
   virtual double do_scale_factor() const = 0;
   virtual void do_destroy() = 0;
 
   const UiThread& ui_thread_;
-  WindowId id_;
+  web::WindowId id_;
   WindowDelegate* delegate_;
-  std::vector<WebviewId> webviews_;
+  std::vector<web::WebviewId> webviews_;
 
   friend class Platform;  // adds a created web view to its window
 };

@@ -7,13 +7,13 @@
 #include "bridge/event_bus.hpp"
 #include "bridge/table_family.hpp"
 #include "host/host_registry.hpp"
-#include "platform/flavour.hpp"
+#include "web/flavour.hpp"
 #include "support/task_runtime.hpp"
 
 namespace orvik::services {
 
 struct FamilyServices {
-  const platform::Flavour& flavour;
+  const web::Flavour& flavour;
   // The live windows, web views and documents (any thread).
   host::HostRegistry& host;
   // The application's event bus (any thread).

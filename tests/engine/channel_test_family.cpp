@@ -155,7 +155,7 @@ constexpr bridge::GrantRecord channel_test_grants[] = {
 
 }  // namespace
 
-std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const platform::Flavour& /*flavour*/) {
+std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const web::Flavour& /*flavour*/) {
   std::vector<std::unique_ptr<bridge::CommandFamily>> families;
   families.push_back(std::make_unique<ChannelTestFamily>());
   return families;

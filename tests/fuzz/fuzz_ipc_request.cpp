@@ -16,8 +16,8 @@
 
 namespace {
 
-using orvik::platform::HttpRequest;
-using orvik::platform::HttpResponse;
+using orvik::web::HttpRequest;
+using orvik::web::HttpResponse;
 
 void require(bool condition) {
   if (!condition) std::abort();

@@ -12,7 +12,7 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "bridge/absolute_url.hpp"
+#include "web/absolute_url.hpp"
 #include "bridge/callback_script.hpp"
 #include "bridge/json_input.hpp"
 #include "bridge/posted_message.hpp"
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   // The same bytes as a posting document's address, and as a reply's JSON text.
-  (void)bridge::parse_absolute_url(text);
+  (void)web::parse_absolute_url(text);
   check_callback_script(text);
 
   const auto outcome = bridge::receive_posted_message(text, "http://orvik.localhost/index.html");

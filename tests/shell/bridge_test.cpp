@@ -15,7 +15,7 @@ namespace orvik {
 namespace {
 
 using platform::HeadlessPlatform;
-using platform::HttpRequest;
+using web::HttpRequest;
 
 constexpr const char* local_page = "orvik://localhost/index.html";
 constexpr const char* live_page = "https://korvantarivo.co.tz/?src=desktop";
@@ -80,8 +80,8 @@ class BridgeTest : public ::testing::Test {
     return delivered();
   }
 
-  std::optional<platform::HttpResponse> send(const std::string& command, const std::string& origin) {
-    HttpRequest request{"POST", "ipc://localhost/" + command,
+  std::optional<web::HttpResponse> send(const std::string& command, const std::string& origin) {
+    web::HttpRequest request{"POST", "ipc://localhost/" + command,
                         {{"Content-Type", "application/json"},
                          {"Orvik-Invoke-Key", key_},
                          {"Origin", origin},
@@ -99,7 +99,7 @@ class BridgeTest : public ::testing::Test {
   int family_calls_ = 0;
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<app::Shell> shell_;
-  platform::WebviewId webview_;
+  web::WebviewId webview_;
 };
 
 TEST_F(BridgeTest, PostedCallsAreGatedByOriginAndAnsweredByCallbackScript) {
@@ -138,14 +138,14 @@ TEST_F(BridgeTest, SchemeRoadAnswersWithTheReplyResponse) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->status, 200);
   EXPECT_EQ(ok->body, R"("Korvanta Rivo Solutions")");
-  EXPECT_EQ(*platform::find_header(ok->headers, "Orvik-Response"), "ok");
+  EXPECT_EQ(*web::find_header(ok->headers, "Orvik-Response"), "ok");
 
   auto refused = send("plugin%3Awindow%7Ctitle", "https://korvantarivo.co.tz");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 200);
   EXPECT_EQ(refused->body, R"("Command plugin:window|title not allowed by ACL")");
-  EXPECT_EQ(*platform::find_header(refused->headers, "Orvik-Response"), "error");
-  EXPECT_EQ(*platform::find_header(refused->headers, "Access-Control-Allow-Origin"), "*");
+  EXPECT_EQ(*web::find_header(refused->headers, "Orvik-Response"), "error");
+  EXPECT_EQ(*web::find_header(refused->headers, "Access-Control-Allow-Origin"), "*");
 }
 
 TEST_F(BridgeTest, WrongKeyGetsNoReplyAndOneDiagnosticLineWithoutTheProcessKey) {
@@ -181,7 +181,7 @@ TEST_F(BridgeTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
 TEST_F(BridgeTest, AWrongKeyIsReportedOnceAlsoWhenThePageFallsBackToPosting) {
   const std::string wrong_key = "zzzzzzzzzzzzzzzzzzzz";
   ::testing::internal::CaptureStderr();
-  HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Ctitle",
+  web::HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Ctitle",
                       {{"Content-Type", "application/json"},
                        {"Orvik-Invoke-Key", wrong_key},
                        {"Origin", "orvik://localhost"},

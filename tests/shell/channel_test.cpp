@@ -61,7 +61,7 @@ class ChannelTest : public ::testing::Test {
     webview_ = open_window("main").second;
   }
 
-  std::pair<platform::WindowId, platform::WebviewId> open_window(const std::string& label) {
+  std::pair<web::WindowId, web::WebviewId> open_window(const std::string& label) {
     auto entry = shell_->context().config.windows.front();
     entry.label = label;
     auto window = shell_->create_window(entry);
@@ -73,27 +73,27 @@ class ChannelTest : public ::testing::Test {
   }
 
   // The current document of the web view's main frame, known to the registry as a caller.
-  platform::DocumentRef main_document(platform::WebviewId webview) {
-    const platform::DocumentRef document{webview, platform_->webview(webview)->main_frame().document};
+  web::DocumentRef main_document(web::WebviewId webview) {
+    const web::DocumentRef document{webview, platform_->webview(webview)->main_frame().document};
     shell_->host().add_document(document);
     return document;
   }
 
   // The scripts delivered to the main frame of `webview` since the last look.
-  std::vector<std::string> scripts(std::optional<platform::WebviewId> webview = std::nullopt) {
+  std::vector<std::string> scripts(std::optional<web::WebviewId> webview = std::nullopt) {
     platform_->run_until_idle();
     return std::exchange(platform_->webview(webview.value_or(webview_))->evaluated_scripts, {});
   }
 
   // The native end of a channel of the main document, as a family opens it from a call.
-  bridge::ArgumentChannel channel(bridge::CallbackId id, std::optional<platform::WebviewId> webview = std::nullopt) {
+  bridge::ArgumentChannel channel(bridge::CallbackId id, std::optional<web::WebviewId> webview = std::nullopt) {
     return bridge::ArgumentChannel(bridge::DocumentSink(shell_->host(), main_document(webview.value_or(webview_))), id,
                                    shell_->channel_data());
   }
 
   // The page's fetch of parked data over the scheme road.
-  platform::HttpResponse fetch(std::optional<std::string> data_id, std::optional<platform::WebviewId> webview = std::nullopt) {
-    platform::HttpRequest request{"POST", "ipc://localhost/plugin%3A__ORVIK_CHANNEL__%7Cfetch",
+  web::HttpResponse fetch(std::optional<std::string> data_id, std::optional<web::WebviewId> webview = std::nullopt) {
+    web::HttpRequest request{"POST", "ipc://localhost/plugin%3A__ORVIK_CHANNEL__%7Cfetch",
                                   {{"Content-Type", "application/json"},
                                    {"Orvik-Invoke-Key", key_},
                                    {"Origin", "orvik://localhost"},
@@ -103,12 +103,12 @@ class ChannelTest : public ::testing::Test {
     if (data_id) request.headers.emplace_back("Orvik-Channel-Id", *data_id);
     auto response = platform_->send_scheme_request(webview.value_or(webview_), std::move(request));
     EXPECT_TRUE(response);
-    return response.value_or(platform::HttpResponse{});
+    return response.value_or(web::HttpResponse{});
   }
 
-  static std::string outcome(const platform::HttpResponse& response) {
-    const std::string* kind = platform::find_header(response.headers, "Orvik-Response");
-    const std::string* type = platform::find_header(response.headers, "Content-Type");
+  static std::string outcome(const web::HttpResponse& response) {
+    const std::string* kind = web::find_header(response.headers, "Orvik-Response");
+    const std::string* type = web::find_header(response.headers, "Content-Type");
     return (kind ? *kind : "-") + " " + (type ? *type : "-") + " " + response.body;
   }
 
@@ -127,7 +127,7 @@ class ChannelTest : public ::testing::Test {
   std::shared_ptr<bridge::CallReply> reply_ = std::make_shared<bridge::CallReply>(bridge::CallReply::ok_json("null"));
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<app::Shell> shell_;
-  platform::WebviewId webview_;
+  web::WebviewId webview_;
 };
 
 TEST_F(ChannelTest, JsonBelow8192BytesIsEvaluatedAndFromThereOnParkedAndFetchedOnce) {

@@ -11,73 +11,32 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell.hpp"
-#include "platform/headless/headless_backend.hpp"
-#include "program_context.hpp"
-#include "services/builtin_families.hpp"
+#include "headless_shell.hpp"
 
 namespace orvik {
 namespace {
 
-using platform::HeadlessPlatform;
-
-constexpr const char* local_page = "orvik://localhost/index.html";
+using test_support::CallReply;
+using test_support::HeadlessShell;
+using test_support::local_page;
 
 std::string delivery_call(const std::string& event, const std::string& payload, const std::string& ids) {
   return "deliver({ event: '" + event + "', payload: " + payload + " }, " + ids + ")";
 }
 
-HeadlessPlatform::Settings headless_settings() {
-  HeadlessPlatform::Settings settings;
-  settings.user_data_dir = std::filesystem::temp_directory_path() / "orvik-event-test";
-  return settings;
-}
-
-app::ShellInputs shell_inputs(HeadlessPlatform& platform, const std::string& key) {
-  return {build_program_context(platform), key, "", {}, {}, {}, services::builtin_families};
-}
-
-// Posts one call as a local page would; the reply is the callback script for 1 (ok) or 2 (error).
-std::string posted_call(const std::string& command, const std::string& payload, const std::string& key) {
-  return R"({"cmd":")" + command + R"(","callback":1,"error":2,"payload":)" + payload +
-         R"(,"options":{"customProtocolIpcBlocked":true},"__ORVIK_INVOKE_KEY__":")" + key + "\"}";
-}
-
 class EventTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform_ = std::make_unique<HeadlessPlatform>(headless_settings());
-    auto shell = app::Shell::build(*platform_, shell_inputs(*platform_, key_));
-    ASSERT_TRUE(shell) << shell.error();
-    shell_ = std::move(*shell);
-    auto window = shell_->create_window(shell_->context().config.windows.front());
-    ASSERT_TRUE(window) << window.error();
-    webview_ = platform_->window(*window)->webviews().front();
-  }
-
-  std::vector<std::string>& scripts() { return platform_->webview(webview_)->evaluated_scripts; }
+  void SetUp() override { ASSERT_EQ(harness_.setup_error(), ""); }
 
   // Posts a call and waits for its reply; returns every script evaluated meanwhile, reply last.
   std::vector<std::string> call(const std::string& command, const std::string& payload) {
-    scripts().clear();
-    platform_->post_message(webview_, {posted_call(command, payload, key_), local_page, {}, true});
-    const bool replied = platform_->pump_until([&] {
-      return std::ranges::any_of(scripts(), [](const std::string& script) {
-        return script.starts_with("window.__ORVIK_INTERNALS__.runCallback(1, ") ||
-               script.starts_with("window.__ORVIK_INTERNALS__.runCallback(2, ");
-      });
-    });
-    EXPECT_TRUE(replied) << command << " " << payload;
-    return scripts();
+    return harness_.call_scripts(command, payload);
   }
 
   // The reply of one call: "ok VALUE" or "error VALUE".
   std::string reply(const std::string& command, const std::string& payload) {
-    const auto evaluated = call(command, payload);
-    const std::string& last = evaluated.back();
-    const std::string prefix = "window.__ORVIK_INTERNALS__.runCallback(";
-    const std::string value = last.substr(prefix.size() + 3, last.size() - prefix.size() - 4);
-    return (last[prefix.size()] == '1' ? "ok " : "error ") + value;
+    const CallReply answer = harness_.call(command, payload);
+    return (answer.ok ? "ok " : "error ") + answer.value;
   }
 
   // The delivery scripts that an emit evaluated.
@@ -94,10 +53,11 @@ class EventTest : public ::testing::Test {
                  R"({"event":")" + event + R"(","target":)" + target + R"(,"handler":)" + std::to_string(handler) + "}");
   }
 
-  const std::string key_ = "0123456789abcdefghij";
-  std::unique_ptr<HeadlessPlatform> platform_;
-  std::unique_ptr<app::Shell> shell_;
-  platform::WebviewId webview_;
+  HeadlessShell harness_{{.data_folder = "orvik-event-test"}};
+  app::Shell& shell_ = harness_.shell();
+  platform::HeadlessPlatform& platform_ = harness_.platform();
+  const web::WebviewId webview_ = harness_.webview();
+  const std::string key_ = test_support::test_invoke_key;
 };
 
 TEST_F(EventTest, IdentifiersStartAtZeroAndPageAndNativeSubscriptionsShareThem) {
@@ -112,7 +72,7 @@ TEST_F(EventTest, IdentifiersStartAtZeroAndPageAndNativeSubscriptionsShareThem) 
 
   auto name = bridge::EventName::parse("ping");
   ASSERT_TRUE(name);
-  EXPECT_EQ(shell_->events().listen(*name, bridge::EventTarget::any(), [](const bridge::NativeEvent&) {}), 1u);
+  EXPECT_EQ(shell_.events().listen(*name, bridge::EventTarget::any(), [](const bridge::NativeEvent&) {}), 1u);
   EXPECT_EQ(listen("ping", R"({"kind":"Any"})", 78), "ok 2");
 }
 
@@ -152,7 +112,7 @@ TEST_F(EventTest, AfterUnlistenTheDeliveryNoLongerNamesTheIdentifier) {
   for (const auto& script : deliveries("plugin:event|emit", R"({"event":"tick"})")) {
     EXPECT_EQ(script.find("[1]"), std::string::npos) << script;
   }
-  EXPECT_EQ(shell_->events().page_subscriptions().size(), 0u);
+  EXPECT_EQ(shell_.events().page_subscriptions().size(), 0u);
 }
 
 TEST_F(EventTest, MalformedArgumentsAreRejectedWithTheArgumentText) {
@@ -189,17 +149,17 @@ TEST_F(EventTest, MalformedArgumentsAreRejectedWithTheArgumentText) {
     EXPECT_EQ(reply(std::string("plugin:event|") + test_case.command, test_case.payload), test_case.expected);
   }
   // Only the one valid subscription was recorded.
-  EXPECT_EQ(shell_->events().page_subscriptions().size(), 1u);
+  EXPECT_EQ(shell_.events().page_subscriptions().size(), 1u);
 }
 
 // A child frame's subscription is made in that frame's document, delivered there only, and ends
 // with that document.
 TEST_F(EventTest, AChildFramesSubscriptionLivesInItsDocumentAndEndsWithIt) {
-  const auto child = platform_->add_child_frame(webview_, local_page);
-  auto& frame_scripts = platform_->webview(webview_)->frame_scripts;
-  platform_->post_message(webview_, {posted_call("plugin:event|listen", R"({"event":"ping","target":{"kind":"Any"},"handler":9})", key_),
+  const auto child = platform_.add_child_frame(webview_, local_page);
+  auto& frame_scripts = platform_.webview(webview_)->frame_scripts;
+  platform_.post_message(webview_, {HeadlessShell::posted_call("plugin:event|listen", R"({"event":"ping","target":{"kind":"Any"},"handler":9})", key_),
                                      local_page, child, false});
-  ASSERT_TRUE(platform_->pump_until([&] { return frame_scripts.size() == 2; }));
+  ASSERT_TRUE(platform_.pump_until([&] { return frame_scripts.size() == 2; }));
   EXPECT_NE(frame_scripts[0].second.find("registry['ping'], '0'"), std::string::npos) << frame_scripts[0].second;
   EXPECT_EQ(frame_scripts[1].second, "window.__ORVIK_INTERNALS__.runCallback(1, 0)");
   EXPECT_EQ(frame_scripts[0].first, child.frame);
@@ -211,8 +171,8 @@ TEST_F(EventTest, AChildFramesSubscriptionLivesInItsDocumentAndEndsWithIt) {
   EXPECT_NE(frame_scripts[0].second.find(delivery_call("ping", "5", "[0]")), std::string::npos);
   frame_scripts.clear();
 
-  platform_->navigate(webview_, child.frame, local_page);
-  EXPECT_EQ(shell_->events().page_subscriptions().size(), 0u);
+  platform_.navigate(webview_, child.frame, local_page);
+  EXPECT_EQ(shell_.events().page_subscriptions().size(), 0u);
   EXPECT_TRUE(deliveries("plugin:event|emit", R"({"event":"ping","payload":6})").empty());
   EXPECT_TRUE(frame_scripts.empty());
 }
@@ -222,24 +182,24 @@ TEST_F(EventTest, NativeListenersAreServedByTheirOwnTargets) {
   auto name = bridge::EventName::parse("resize");
   ASSERT_TRUE(name);
   std::vector<std::string> seen;
-  shell_->events().listen(*name, bridge::EventTarget::app(), [&](const bridge::NativeEvent& event) {
+  shell_.events().listen(*name, bridge::EventTarget::app(), [&](const bridge::NativeEvent& event) {
     seen.push_back("app " + std::string(event.payload));
   });
-  shell_->events().listen(*name, bridge::EventTarget::window("main"), [&](const bridge::NativeEvent& event) {
+  shell_.events().listen(*name, bridge::EventTarget::window("main"), [&](const bridge::NativeEvent& event) {
     seen.push_back("window " + std::string(event.payload) + " " + std::to_string(event.id));
   });
-  ASSERT_TRUE(shell_->events().emit_to(bridge::EventTarget::window("main"), *name, boost::json::value{{"w", 3}}));
+  ASSERT_TRUE(shell_.events().emit_to(bridge::EventTarget::window("main"), *name, boost::json::value{{"w", 3}}));
   EXPECT_EQ(seen, std::vector<std::string>{R"(window {"w":3} 2)"});
-  ASSERT_TRUE(shell_->events().emit_to(bridge::EventTarget::app(), *name, nullptr));
+  ASSERT_TRUE(shell_.events().emit_to(bridge::EventTarget::app(), *name, nullptr));
   EXPECT_EQ(seen, (std::vector<std::string>{R"(window {"w":3} 2)", "app null"}));
 }
 
 TEST(EventShellLifecycle, DestroyingAWindowForgetsItsWebViewsSubscriptions) {
-  HeadlessPlatform platform(headless_settings());
-  const std::string key = "0123456789abcdefghij";
-  auto built = app::Shell::build(platform, shell_inputs(platform, key));
-  ASSERT_TRUE(built) << built.error();
-  auto& shell = **built;
+  HeadlessShell harness({.data_folder = "orvik-event-test", .open_main = false});
+  ASSERT_EQ(harness.setup_error(), "");
+  auto& platform = harness.platform();
+  auto& shell = harness.shell();
+  const std::string key = test_support::test_invoke_key;
 
   std::size_t subscriptions_before_close = 0;
   // Runs after the window `main` has been created at the loop's start.
@@ -248,7 +208,7 @@ TEST(EventShellLifecycle, DestroyingAWindowForgetsItsWebViewsSubscriptions) {
       const auto* window = platform.window_by_label("main");
       ASSERT_NE(window, nullptr);
       platform.post_message(window->webviews().front(),
-                            {posted_call("plugin:event|listen", R"({"event":"a","target":{"kind":"Any"},"handler":1})", key),
+                            {HeadlessShell::posted_call("plugin:event|listen", R"({"event":"a","target":{"kind":"Any"},"handler":1})", key),
                              local_page, true, 0});
       // The command runs on the task runtime; the loop only has to pass its scripts on later.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -15,8 +15,8 @@ namespace orvik {
 namespace {
 
 using platform::HeadlessPlatform;
-using platform::HttpRequest;
-using platform::HttpResponse;
+using web::HttpRequest;
+using web::HttpResponse;
 
 // A small asset table compressed at test time, for the cases the program's table cannot show.
 class FixtureTable {
@@ -58,20 +58,20 @@ class LocalContentTest : public ::testing::Test {
     webview_ = platform_->window(*created)->webviews().front();
   }
 
-  HttpResponse get(const std::string& path) {
-    auto response = platform_->send_scheme_request(webview_, HttpRequest{"GET", "orvik://localhost" + path, {}, {}});
+  web::HttpResponse get(const std::string& path) {
+    auto response = platform_->send_scheme_request(webview_, web::HttpRequest{"GET", "orvik://localhost" + path, {}, {}});
     EXPECT_TRUE(response) << "no answer for " << path;
-    return response.value_or(HttpResponse{});
+    return response.value_or(web::HttpResponse{});
   }
 
-  static std::string header(const HttpResponse& response, std::string_view name) {
-    const auto* value = platform::find_header(response.headers, name);
+  static std::string header(const web::HttpResponse& response, std::string_view name) {
+    const auto* value = web::find_header(response.headers, name);
     return value ? *value : "<absent>";
   }
 
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<app::Shell> shell_;
-  platform::WebviewId webview_;
+  web::WebviewId webview_;
 };
 
 TEST_F(LocalContentTest, RootAndUnknownPagesGetTheLoadingPageWithItsOwnPolicy) {
@@ -86,7 +86,7 @@ TEST_F(LocalContentTest, RootAndUnknownPagesGetTheLoadingPageWithItsOwnPolicy) {
   std::string previous_nonce_policy;
   for (const char* path : {"/", "/about", "/index.html?x=1#top"}) {
     SCOPED_TRACE(path);
-    const HttpResponse response = get(path);
+    const web::HttpResponse response = get(path);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(header(response, "Content-Type"), "text/html");
     EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "orvik://localhost");
@@ -105,7 +105,7 @@ TEST_F(LocalContentTest, RootAndUnknownPagesGetTheLoadingPageWithItsOwnPolicy) {
 TEST_F(LocalContentTest, EscapedPathIsLookedUpDecoded) {
   FixtureTable fixture{{"/a b.css", "body { margin: 0 }"}, {"/index.html", "<!DOCTYPE html><p>root</p>"}};
   start(fixture.table());
-  const HttpResponse response = get("/a%20b.css");
+  const web::HttpResponse response = get("/a%20b.css");
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "body { margin: 0 }");
   EXPECT_EQ(header(response, "Content-Type"), "text/css");
@@ -115,7 +115,7 @@ TEST_F(LocalContentTest, EscapedPathIsLookedUpDecoded) {
 TEST_F(LocalContentTest, MissingRootPageAnswers500WithThePath) {
   FixtureTable fixture{{"/app.js", "console.log(1)"}};
   start(fixture.table());
-  const HttpResponse response = get("/nowhere/");
+  const web::HttpResponse response = get("/nowhere/");
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.body, "asset not found: nowhere");
   EXPECT_EQ(header(response, "Content-Type"), "text/plain");

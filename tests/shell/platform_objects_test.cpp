@@ -15,11 +15,11 @@ using namespace platform;
 
 // Records what a window reports, as text in arrival order.
 struct RecordingWindowDelegate final : WindowDelegate {
-  CloseAnswer close_requested(WindowId) override {
+  CloseAnswer close_requested(web::WindowId) override {
     seen.push_back("close-requested");
     return answer;
   }
-  void window_event(WindowId, const WindowEvent& event) override { seen.push_back(name_of(event)); }
+  void window_event(web::WindowId, const WindowEvent& event) override { seen.push_back(name_of(event)); }
 
   static std::string name_of(const WindowEvent& event) {
     static const char* const names[] = {"resized",     "moved",       "destroyed",      "focused",
@@ -33,8 +33,8 @@ struct RecordingWindowDelegate final : WindowDelegate {
 };
 
 struct RecordingWebviewDelegate final : WebviewDelegate {
-  void message_posted(WebviewId, PostedMessage message) override { messages.push_back(message.body); }
-  void document_gone(WebviewId, DocumentId) override { ++documents_gone; }
+  void message_posted(web::WebviewId, PostedMessage message) override { messages.push_back(message.body); }
+  void document_gone(web::WebviewId, web::DocumentId) override { ++documents_gone; }
   std::vector<std::string> messages;
   int documents_gone = 0;
 };
@@ -49,7 +49,7 @@ class PlatformObjectsTest : public ::testing::Test {
     return *platform_.window((*window)->id());
   }
 
-  static WebviewOptions options(std::string label, std::optional<Rect> bounds = std::nullopt) {
+  static WebviewOptions options(std::string label, std::optional<web::Rect> bounds = std::nullopt) {
     WebviewOptions made;
     made.label = std::move(label);
     made.bounds = bounds;
@@ -63,7 +63,7 @@ class PlatformObjectsTest : public ::testing::Test {
 
 TEST_F(PlatformObjectsTest, EveryWindowEventReachesTheDelegateInOrderAndSizeAndScaleFollowThem) {
   auto& window = make_window();
-  const WindowId id = window.id();
+  const web::WindowId id = window.id();
   const std::vector<WindowEvent> events = {
       window_event::Resized{{1024, 700}},
       window_event::Moved{{10, 20}},
@@ -80,16 +80,16 @@ TEST_F(PlatformObjectsTest, EveryWindowEventReachesTheDelegateInOrderAndSizeAndS
   platform_.run_until_idle();
   EXPECT_EQ(window_delegate_.seen, (std::vector<std::string>{"resized", "moved", "focused", "blurred", "scale", "theme",
                                                             "drag-entered", "drag-over", "dropped", "drag-left"}));
-  EXPECT_EQ(window.inner_size(), (Size{512, 350}));
+  EXPECT_EQ(window.inner_size(), (web::Size{512, 350}));
   EXPECT_EQ(window.scale_factor(), 2.0);
 }
 
 TEST_F(PlatformObjectsTest, AVetoedCloseKeepsTheWindowAndAnAllowedOneDestroysItWithItsWebViews) {
   auto& window = make_window();
-  const WindowId id = window.id();
+  const web::WindowId id = window.id();
   auto first = platform_.create_webview(id, options("a"), webview_delegate_);
   ASSERT_TRUE(first);
-  const WebviewId webview = (*first)->id();
+  const web::WebviewId webview = (*first)->id();
 
   window_delegate_.answer = CloseAnswer::keep_open;
   platform_.request_close(id);
@@ -113,26 +113,26 @@ TEST_F(PlatformObjectsTest, AVetoedCloseKeepsTheWindowAndAnAllowedOneDestroysItW
 
 TEST_F(PlatformObjectsTest, AWindowHoldsSeveralWebViewsEachWithItsOwnBoundsAndDocuments) {
   auto& window = make_window();
-  const Rect side{{800, 0}, {224, 700}};
+  const web::Rect side{{800, 0}, {224, 700}};
   auto filling = platform_.create_webview(window.id(), options("page"), webview_delegate_);
   auto bounded = platform_.create_webview(window.id(), options("side", side), webview_delegate_);
   ASSERT_TRUE(filling && bounded);
-  EXPECT_EQ(window.webviews(), (std::vector<WebviewId>{(*filling)->id(), (*bounded)->id()}));
+  EXPECT_EQ(window.webviews(), (std::vector<web::WebviewId>{(*filling)->id(), (*bounded)->id()}));
   EXPECT_EQ((*filling)->bounds(), std::nullopt);
   EXPECT_EQ((*bounded)->bounds(), side);
-  (*filling)->set_bounds(Rect{{0, 0}, {800, 700}});
-  EXPECT_EQ((*filling)->bounds(), (Rect{{0, 0}, {800, 700}}));
+  (*filling)->set_bounds(web::Rect{{0, 0}, {800, 700}});
+  EXPECT_EQ((*filling)->bounds(), (web::Rect{{0, 0}, {800, 700}}));
 
   // Each web view has its own documents: a delivery reaches only the one it names.
   const auto side_document = (*bounded)->main_document();
   ASSERT_TRUE(side_document);
-  (*bounded)->deliver(side_document->id, ScriptDelivery{"side()"});
-  (*filling)->deliver(side_document->id, ScriptDelivery{"wrong()"});
+  (*bounded)->deliver(side_document->id, web::ScriptDelivery{"side()"});
+  (*filling)->deliver(side_document->id, web::ScriptDelivery{"wrong()"});
   EXPECT_EQ(platform_.webview((*bounded)->id())->evaluated_scripts, std::vector<std::string>{"side()"});
   EXPECT_TRUE(platform_.webview((*filling)->id())->evaluated_scripts.empty());
   EXPECT_EQ(platform_.webview((*filling)->id())->dropped_deliveries, 1u);
 
-  EXPECT_FALSE(platform_.create_webview(WindowId{999}, options("none"), webview_delegate_));
+  EXPECT_FALSE(platform_.create_webview(web::WindowId{999}, options("none"), webview_delegate_));
 }
 
 struct RecordingMenuDelegate final : MenuDelegate, TrayDelegate {

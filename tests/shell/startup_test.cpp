@@ -101,19 +101,19 @@ TEST_F(StartupTest, OpensWindowMainOnTheLiveAddressAndExitsWithZeroWhenItCloses)
 // Listens in on a web view's delegate for related web views, and passes everything on.
 // It outlives the run: web views keep reporting to it until they go.
 struct RelatedWebviewRecorder final : platform::WebviewDelegate {
-  void message_posted(platform::WebviewId webview, platform::PostedMessage message) override {
+  void message_posted(web::WebviewId webview, platform::PostedMessage message) override {
     next->message_posted(webview, std::move(message));
   }
-  void document_gone(platform::WebviewId webview, platform::DocumentId document) override {
+  void document_gone(web::WebviewId webview, web::DocumentId document) override {
     next->document_gone(webview, document);
   }
-  void related_webview_opened(platform::WebviewId opener, platform::WebviewId opened) override {
+  void related_webview_opened(web::WebviewId opener, web::WebviewId opened) override {
     related.emplace_back(opener, opened);
     next->related_webview_opened(opener, opened);
   }
 
   platform::WebviewDelegate* next = nullptr;
-  std::vector<std::pair<platform::WebviewId, platform::WebviewId>> related;
+  std::vector<std::pair<web::WebviewId, web::WebviewId>> related;
 };
 
 // Windows opened by the live platform's pages: its own origin gets a related web view that
@@ -129,7 +129,7 @@ TEST_F(StartupTest, APageOfTheLiveOriginOpensARelatedWebViewAndOtherSitesGoToThe
     platform.webview(main_view)->use_delegate(recorder);
     const auto popup = platform.open_window_from_page(main_view, live, live + "&signin=1");
     ASSERT_TRUE(popup);
-    EXPECT_EQ(recorder.related, (std::vector<std::pair<platform::WebviewId, platform::WebviewId>>{{main_view, *popup}}));
+    EXPECT_EQ(recorder.related, (std::vector<std::pair<web::WebviewId, web::WebviewId>>{{main_view, *popup}}));
     const auto& opener_options = platform.webview(main_view)->options;
     const auto& popup_options = platform.webview(*popup)->options;
     EXPECT_TRUE(popup_options.start_url.empty()) << "the engine loads the page the opener asked for";

@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/frame_message_protocol.hpp"
+#include "web/frame_message_protocol.hpp"
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_browser_behaviour.hpp"
 #include "platform/gtk/gtk_menu.hpp"
@@ -32,7 +32,7 @@ using gtk::GtkWindowObject;
 
 class GtkBackend final : public Platform {
  public:
-  GtkBackend() : Platform(unix_flavour()) {}
+  GtkBackend() : Platform(web::unix_flavour()) {}
   ~GtkBackend() override;
 
  private:
@@ -51,8 +51,8 @@ class GtkBackend final : public Platform {
 
   WebKitWebContext* context_for(const std::filesystem::path& data_directory);
   void register_scheme(WebKitWebContext* context, const std::string& name);
-  void attach_browser_behaviour(WebKitWebView* view, WebviewId id, const WebviewOptions& options);
-  WebKitWebView* create_related_webview(WebviewId opener);
+  void attach_browser_behaviour(WebKitWebView* view, web::WebviewId id, const WebviewOptions& options);
+  WebKitWebView* create_related_webview(web::WebviewId opener);
   void drain_ui_queue();
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
@@ -125,9 +125,9 @@ void GtkBackend::drain_ui_queue() {
 }
 
 Result<Window*> GtkBackend::do_create_window(const WindowSpec& spec, WindowDelegate& delegate) {
-  const auto id = next_handle<WindowKind>();
+  const auto id = next_handle<web::WindowKind>();
   return &adopt(std::make_unique<GtkWindowObject>(ui_thread(), id, spec, delegate,
-                                                  [this](WindowId gone) { window_gone(gone); }));
+                                                  [this](web::WindowId gone) { window_gone(gone); }));
 }
 
 WebKitWebContext* GtkBackend::context_for(const std::filesystem::path& data_directory) {
@@ -141,7 +141,7 @@ WebKitWebContext* GtkBackend::context_for(const std::filesystem::path& data_dire
   // The web-process extension that tells which frame posted a message lives beside the
   // executable.
   if (auto folder = executable_dir()) {
-    const std::string extensions = (*folder / web_extensions_folder).string();
+    const std::string extensions = (*folder / web::web_extensions_folder).string();
     webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
   }
   contexts_.emplace(data_directory, context);
@@ -185,14 +185,14 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   if (const char* console = g_getenv("ORVIK_CONSOLE_TO_STDOUT"); console && g_strcmp0(console, "1") == 0) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   }
-  const auto id = next_handle<WebviewKind>();
+  const auto id = next_handle<web::WebviewKind>();
   if (options.offline_page) gtk::attach_offline_recovery(view, *options.offline_page);
   attach_browser_behaviour(view, id, options);
   const std::string start_url = options.start_url;
   const auto bounds = options.bounds;
   auto& created = adopt(std::make_unique<GtkWebviewObject>(
       ui_thread(), id, window.id(), view, std::move(options), delegate,
-      [&host](GtkWidget* widget, const std::optional<Rect>& placed) { host.place(widget, placed); }));
+      [&host](GtkWidget* widget, const std::optional<web::Rect>& placed) { host.place(widget, placed); }));
 
   host.attach(GTK_WIDGET(view), bounds);
   gtk_widget_show(GTK_WIDGET(view));
@@ -233,7 +233,7 @@ std::optional<RgbaImage> GtkBackend::do_default_window_icon() const {
   return gtk::load_application_icon();
 }
 
-void GtkBackend::attach_browser_behaviour(WebKitWebView* view, WebviewId id, const WebviewOptions& options) {
+void GtkBackend::attach_browser_behaviour(WebKitWebView* view, web::WebviewId id, const WebviewOptions& options) {
   browser_.attach_webview(view, options.data_directory, options.popup_site_url,
                           [this, id](WebKitWebView*) { return create_related_webview(id); });
 }
@@ -241,7 +241,7 @@ void GtkBackend::attach_browser_behaviour(WebKitWebView* view, WebviewId id, con
 // A window opened by a page: a web view related to its opener (same web process, scripts and
 // settings) that answers schemes and messages as the opener does; it lives outside the window
 // table, in a window of its own that the browser behaviour makes.
-WebKitWebView* GtkBackend::create_related_webview(WebviewId opener_id) {
+WebKitWebView* GtkBackend::create_related_webview(web::WebviewId opener_id) {
   auto* opener = static_cast<GtkWebviewObject*>(webview(opener_id));
   if (!opener) return nullptr;
   auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener->native()));
@@ -249,7 +249,7 @@ WebKitWebView* GtkBackend::create_related_webview(WebviewId opener_id) {
   WebviewOptions options = opener->options();
   options.start_url.clear();
   options.bounds.reset();
-  const auto id = next_handle<WebviewKind>();
+  const auto id = next_handle<web::WebviewKind>();
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
                      if (auto* gone = GtkWebviewObject::of(WEBKIT_WEB_VIEW(widget))) {
                        static_cast<GtkBackend*>(data)->forget_webview(gone->id());

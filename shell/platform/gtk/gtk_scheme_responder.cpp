@@ -30,7 +30,7 @@ GtkSchemeResponder::~GtkSchemeResponder() {
   if (request_) post_to_ui_([request = request_] { finish_unanswered(request); });
 }
 
-void GtkSchemeResponder::respond(HttpResponse response) {
+void GtkSchemeResponder::respond(web::HttpResponse response) {
   if (!request_) return;
   // The body moves into the engine's buffer: a large answer is never copied on its way.
   auto* owned = new std::string(std::move(response.body));
@@ -40,7 +40,7 @@ void GtkSchemeResponder::respond(HttpResponse response) {
   g_bytes_unref(body);
   WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, size);
   g_object_unref(stream);
-  const std::string reason(reason_phrase(response.status));
+  const std::string reason(web::reason_phrase(response.status));
   webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), reason.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response.headers) {
@@ -58,8 +58,8 @@ void GtkSchemeResponder::respond(HttpResponse response) {
   request_ = nullptr;
 }
 
-HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool read_body) {
-  HttpRequest result;
+web::HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool read_body) {
+  web::HttpRequest result;
   if (const char* method = webkit_uri_scheme_request_get_http_method(request)) result.method = method;
   if (const char* uri = webkit_uri_scheme_request_get_uri(request)) result.uri = uri;
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {

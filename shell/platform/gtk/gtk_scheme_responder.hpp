@@ -20,7 +20,7 @@ class GtkSchemeResponder final : public SchemeResponder {
   GtkSchemeResponder(const GtkSchemeResponder&) = delete;
   GtkSchemeResponder& operator=(const GtkSchemeResponder&) = delete;
 
-  void respond(HttpResponse response) override;
+  void respond(web::HttpResponse response) override;
 
  private:
   WebKitURISchemeRequest* request_;  // owned reference; null once answered
@@ -29,6 +29,6 @@ class GtkSchemeResponder final : public SchemeResponder {
 
 // The engine's request as an HttpRequest (method, address, headers; the body only with
 // `read_body`).
-HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool read_body);
+web::HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool read_body);
 
 }  // namespace orvik::platform::gtk

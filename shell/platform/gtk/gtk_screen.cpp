@@ -5,8 +5,8 @@
 namespace orvik::platform::gtk {
 namespace {
 
-Rect rect_of(const GdkRectangle& area) {
-  return Rect{{static_cast<double>(area.x), static_cast<double>(area.y)},
+web::Rect rect_of(const GdkRectangle& area) {
+  return web::Rect{{static_cast<double>(area.x), static_cast<double>(area.y)},
               {static_cast<double>(area.width), static_cast<double>(area.height)}};
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/frame_message_protocol.hpp"
+#include "web/frame_message_protocol.hpp"
 
 namespace orvik::platform::gtk {
 namespace {
@@ -14,7 +14,7 @@ void free_string(gpointer text) { delete static_cast<std::string*>(text); }
 
 }  // namespace
 
-GtkWebviewObject::GtkWebviewObject(const UiThread& ui_thread, WebviewId id, WindowId window, WebKitWebView* view,
+GtkWebviewObject::GtkWebviewObject(const UiThread& ui_thread, web::WebviewId id, web::WindowId window, WebKitWebView* view,
                                    WebviewOptions options, WebviewDelegate& delegate, PlaceWidget place)
     : WebView(ui_thread, id, window, options.label, delegate),
       view_(view),
@@ -38,23 +38,23 @@ GtkWebviewObject* GtkWebviewObject::of(WebKitWebView* view) {
 
 // Only the web process knows which document a frame holds: its extension hands the delivery over
 // when the document is still there, and drops it otherwise.
-void GtkWebviewObject::do_deliver(DocumentId document, DocumentDelivery delivery) {
+void GtkWebviewObject::do_deliver(web::DocumentId document, web::DocumentDelivery delivery) {
   GVariant* parameters = nullptr;
-  if (auto* script = std::get_if<ScriptDelivery>(&delivery)) {
+  if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) {
     parameters = g_variant_new("(tts)", document.frame, document.token, script->script.c_str());
   } else {
-    auto& bytes_delivery = std::get<BytesDelivery>(delivery);
+    auto& bytes_delivery = std::get<web::BytesDelivery>(delivery);
     auto* owned = new std::string(std::move(bytes_delivery.bytes));
     GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(), free_string, owned);
     GVariant* array = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
     g_bytes_unref(bytes);
     parameters = g_variant_new("(tts@ay)", document.frame, document.token, bytes_delivery.function.c_str(), array);
   }
-  const char* name = std::holds_alternative<ScriptDelivery>(delivery) ? deliver_script_message : deliver_bytes_message;
+  const char* name = std::holds_alternative<web::ScriptDelivery>(delivery) ? web::deliver_script_message : web::deliver_bytes_message;
   webkit_web_view_send_message_to_page(view_, webkit_user_message_new(name, parameters), nullptr, nullptr, nullptr);
 }
 
-void GtkWebviewObject::do_set_bounds(std::optional<Rect> bounds) {
+void GtkWebviewObject::do_set_bounds(std::optional<web::Rect> bounds) {
   options_.bounds = bounds;
   if (place_) place_(GTK_WIDGET(view_), bounds);
 }
@@ -64,11 +64,11 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
   const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters) return FALSE;
-  if (g_strcmp0(name, message_from_document) == 0) {
+  if (g_strcmp0(name, web::message_from_document) == 0) {
     self->on_document_message(parameters);
-  } else if (g_strcmp0(name, document_created_message) == 0) {
+  } else if (g_strcmp0(name, web::document_created_message) == 0) {
     self->on_document_created(parameters);
-  } else if (g_strcmp0(name, document_gone_message) == 0) {
+  } else if (g_strcmp0(name, web::document_gone_message) == 0) {
     self->on_document_gone(parameters);
   } else {
     return FALSE;
@@ -84,7 +84,7 @@ void GtkWebviewObject::on_document_message(GVariant* parameters) {
   guint64 frame = 0;
   guint64 token = 0;
   g_variant_get(parameters, "(&s&sbtt)", &body, &url, &main_frame, &frame, &token);
-  delegate().message_posted(id(), PostedMessage{body, url, DocumentId{frame, token}, main_frame != FALSE});
+  delegate().message_posted(id(), PostedMessage{body, url, web::DocumentId{frame, token}, main_frame != FALSE});
 }
 
 void GtkWebviewObject::on_document_created(GVariant* parameters) {
@@ -94,7 +94,7 @@ void GtkWebviewObject::on_document_created(GVariant* parameters) {
   guint64 token = 0;
   const char* url = nullptr;
   g_variant_get(parameters, "(tbt&s)", &frame, &main_frame, &token, &url);
-  if (main_frame) main_document_ = DocumentInfo{DocumentId{frame, token}, url};
+  if (main_frame) main_document_ = DocumentInfo{web::DocumentId{frame, token}, url};
 }
 
 void GtkWebviewObject::on_document_gone(GVariant* parameters) {
@@ -102,7 +102,7 @@ void GtkWebviewObject::on_document_gone(GVariant* parameters) {
   guint64 frame = 0;
   guint64 token = 0;
   g_variant_get(parameters, "(tt)", &frame, &token);
-  const DocumentId gone{frame, token};
+  const web::DocumentId gone{frame, token};
   if (main_document_ && main_document_->id == gone) main_document_.reset();
   delegate().document_gone(id(), gone);
 }

@@ -12,11 +12,11 @@ namespace orvik::platform::gtk {
 
 // Where the web view's widget goes when its bounds change; empty for a web view that a page
 // opened (its window is the engine's).
-using PlaceWidget = std::function<void(GtkWidget*, const std::optional<Rect>&)>;
+using PlaceWidget = std::function<void(GtkWidget*, const std::optional<web::Rect>&)>;
 
 class GtkWebviewObject final : public WebView {
  public:
-  GtkWebviewObject(const UiThread& ui_thread, WebviewId id, WindowId window, WebKitWebView* view,
+  GtkWebviewObject(const UiThread& ui_thread, web::WebviewId id, web::WindowId window, WebKitWebView* view,
                    WebviewOptions options, WebviewDelegate& delegate, PlaceWidget place);
   ~GtkWebviewObject() override;
 
@@ -28,10 +28,10 @@ class GtkWebviewObject final : public WebView {
   static GtkWebviewObject* of(WebKitWebView* view);
 
  private:
-  void do_deliver(DocumentId document, DocumentDelivery delivery) override;
+  void do_deliver(web::DocumentId document, web::DocumentDelivery delivery) override;
   std::optional<DocumentInfo> do_main_document() const override { return main_document_; }
-  std::optional<Rect> do_bounds() const override { return options_.bounds; }
-  void do_set_bounds(std::optional<Rect> bounds) override;
+  std::optional<web::Rect> do_bounds() const override { return options_.bounds; }
+  void do_set_bounds(std::optional<web::Rect> bounds) override;
 
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
   void on_document_message(GVariant* parameters);

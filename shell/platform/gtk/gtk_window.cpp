@@ -49,7 +49,7 @@ void apply_spec(GtkWindow* window, const WindowSpec& spec) {
 }
 
 // A bounded web view sits at its place above the filling one; an unbounded one fills.
-void set_placement(GtkWidget* view, const std::optional<Rect>& bounds) {
+void set_placement(GtkWidget* view, const std::optional<web::Rect>& bounds) {
   const GtkAlign align = bounds ? GTK_ALIGN_START : GTK_ALIGN_FILL;
   gtk_widget_set_halign(view, align);
   gtk_widget_set_valign(view, align);
@@ -61,8 +61,8 @@ void set_placement(GtkWidget* view, const std::optional<Rect>& bounds) {
 
 }  // namespace
 
-GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, WindowId id, const WindowSpec& spec,
-                                 WindowDelegate& delegate, std::function<void(WindowId)> gone)
+GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, const WindowSpec& spec,
+                                 WindowDelegate& delegate, std::function<void(web::WindowId)> gone)
     : Window(ui_thread, id, delegate),
       widget_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       overlay_(gtk_overlay_new()),
@@ -91,7 +91,7 @@ GtkWindowObject::~GtkWindowObject() {
   g_object_unref(widget_);
 }
 
-void GtkWindowObject::attach(GtkWidget* view, const std::optional<Rect>& bounds) {
+void GtkWindowObject::attach(GtkWidget* view, const std::optional<web::Rect>& bounds) {
   if (!bounds && !gtk_bin_get_child(GTK_BIN(overlay_))) {
     gtk_container_add(GTK_CONTAINER(overlay_), view);
   } else {
@@ -100,7 +100,7 @@ void GtkWindowObject::attach(GtkWidget* view, const std::optional<Rect>& bounds)
   }
 }
 
-void GtkWindowObject::place(GtkWidget* view, const std::optional<Rect>& bounds) {
+void GtkWindowObject::place(GtkWidget* view, const std::optional<web::Rect>& bounds) {
   if (gtk_bin_get_child(GTK_BIN(overlay_)) == view) {
     if (!bounds) return;
     // The filling web view gets bounds: it moves above, to its place.
@@ -114,7 +114,7 @@ void GtkWindowObject::place(GtkWidget* view, const std::optional<Rect>& bounds) 
   set_placement(view, bounds);
 }
 
-Size GtkWindowObject::do_inner_size() const {
+web::Size GtkWindowObject::do_inner_size() const {
   return inner_size_;
 }
 
@@ -141,7 +141,7 @@ gboolean GtkWindowObject::on_configure(GtkWidget* widget, GdkEventConfigure*, gp
   int x = 0;
   int y = 0;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
-  const Position position{static_cast<double>(x), static_cast<double>(y)};
+  const web::Position position{static_cast<double>(x), static_cast<double>(y)};
   if (self->outer_position_ != position) {
     self->outer_position_ = position;
     self->report(window_event::Moved{position});
@@ -151,7 +151,7 @@ gboolean GtkWindowObject::on_configure(GtkWidget* widget, GdkEventConfigure*, gp
 
 void GtkWindowObject::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
-  const Size size{static_cast<double>(allocation->width), static_cast<double>(allocation->height)};
+  const web::Size size{static_cast<double>(allocation->width), static_cast<double>(allocation->height)};
   if (self->inner_size_ == size) return;
   self->inner_size_ = size;
   self->report(window_event::Resized{size});

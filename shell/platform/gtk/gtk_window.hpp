@@ -13,19 +13,19 @@ namespace orvik::platform::gtk {
 class GtkWindowObject final : public Window {
  public:
   // `gone` runs when the native window is destroyed, from its destroy signal.
-  GtkWindowObject(const UiThread& ui_thread, WindowId id, const WindowSpec& spec, WindowDelegate& delegate,
-                  std::function<void(WindowId)> gone);
+  GtkWindowObject(const UiThread& ui_thread, web::WindowId id, const WindowSpec& spec, WindowDelegate& delegate,
+                  std::function<void(web::WindowId)> gone);
   ~GtkWindowObject() override;
 
   GtkWindow* native() const { return GTK_WINDOW(widget_); }
   // Puts a web view's widget in the window; see place().
-  void attach(GtkWidget* view, const std::optional<Rect>& bounds);
+  void attach(GtkWidget* view, const std::optional<web::Rect>& bounds);
   // Moves a web view's widget to `bounds`; none: it fills the window (the first such one does;
   // a later one fills it too, above the others).
-  void place(GtkWidget* view, const std::optional<Rect>& bounds);
+  void place(GtkWidget* view, const std::optional<web::Rect>& bounds);
 
  private:
-  Size do_inner_size() const override;
+  web::Size do_inner_size() const override;
   double do_scale_factor() const override;
   void do_destroy() override;
 
@@ -39,9 +39,9 @@ class GtkWindowObject final : public Window {
 
   GtkWidget* widget_;
   GtkWidget* overlay_;
-  std::function<void(WindowId)> gone_;
-  Size inner_size_;
-  std::optional<Position> outer_position_;
+  std::function<void(web::WindowId)> gone_;
+  web::Size inner_size_;
+  std::optional<web::Position> outer_position_;
 };
 
 }  // namespace orvik::platform::gtk

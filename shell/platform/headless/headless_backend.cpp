@@ -13,10 +13,10 @@ namespace {
 // Answers land in a shared slot that the waiting test reads.
 class RecordingResponder final : public SchemeResponder {
  public:
-  void respond(HttpResponse response) override {
+  void respond(web::HttpResponse response) override {
     if (!answer) answer = std::move(response);
   }
-  std::optional<HttpResponse> answer;
+  std::optional<web::HttpResponse> answer;
 };
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -42,7 +42,7 @@ HeadlessPlatform::~HeadlessPlatform() {
   }
 }
 
-std::vector<WindowId> HeadlessPlatform::window_ids() const {
+std::vector<web::WindowId> HeadlessPlatform::window_ids() const {
   return window_ids_;
 }
 
@@ -51,21 +51,21 @@ std::size_t HeadlessPlatform::queued_tasks() const {
   return queue_.size();
 }
 
-HeadlessWindow* HeadlessPlatform::window(WindowId id) const {
+HeadlessWindow* HeadlessPlatform::window(web::WindowId id) const {
   return static_cast<HeadlessWindow*>(Platform::window(id));
 }
 
 HeadlessWindow* HeadlessPlatform::window_by_label(std::string_view label) const {
-  for (WindowId id : window_ids_) {
+  for (web::WindowId id : window_ids_) {
     auto* found = window(id);
-    for (WebviewId view : found->webviews()) {
+    for (web::WebviewId view : found->webviews()) {
       if (webview(view)->label() == label) return found;
     }
   }
   return nullptr;
 }
 
-HeadlessWebview* HeadlessPlatform::webview(WebviewId id) const {
+HeadlessWebview* HeadlessPlatform::webview(web::WebviewId id) const {
   return static_cast<HeadlessWebview*>(Platform::webview(id));
 }
 
@@ -113,7 +113,7 @@ const SchemeHandler* HeadlessPlatform::handler_for(const HeadlessWebview& view, 
   return nullptr;
 }
 
-std::optional<HttpResponse> HeadlessPlatform::send_scheme_request(WebviewId id, HttpRequest request) {
+std::optional<web::HttpResponse> HeadlessPlatform::send_scheme_request(web::WebviewId id, web::HttpRequest request) {
   auto* view = webview(id);
   if (!view) return std::nullopt;
   const auto* handler = handler_for(*view, request.uri);
@@ -130,37 +130,37 @@ std::optional<HttpResponse> HeadlessPlatform::send_scheme_request(WebviewId id, 
   return responder->answer;
 }
 
-void HeadlessPlatform::post_message(WebviewId id, PostedMessage message) {
+void HeadlessPlatform::post_message(web::WebviewId id, PostedMessage message) {
   if (auto* view = webview(id)) view->post_message(std::move(message));
 }
 
-DocumentId HeadlessPlatform::navigate(WebviewId id, FrameId frame, std::string url) {
+web::DocumentId HeadlessPlatform::navigate(web::WebviewId id, web::FrameId frame, std::string url) {
   auto* view = webview(id);
-  return view ? view->navigate(frame, std::move(url)) : DocumentId{};
+  return view ? view->navigate(frame, std::move(url)) : web::DocumentId{};
 }
 
-DocumentId HeadlessPlatform::add_child_frame(WebviewId id, std::string url) {
+web::DocumentId HeadlessPlatform::add_child_frame(web::WebviewId id, std::string url) {
   auto* view = webview(id);
-  return view ? view->add_child_frame(std::move(url)) : DocumentId{};
+  return view ? view->add_child_frame(std::move(url)) : web::DocumentId{};
 }
 
-void HeadlessPlatform::remove_frame(WebviewId id, FrameId frame) {
+void HeadlessPlatform::remove_frame(web::WebviewId id, web::FrameId frame) {
   if (auto* view = webview(id)) view->remove_frame(frame);
 }
 
-void HeadlessPlatform::request_close(WindowId window_id) {
+void HeadlessPlatform::request_close(web::WindowId window_id) {
   post_to_ui([this, window_id] {
     if (auto* found = window(window_id)) found->request_close();
   });
 }
 
-void HeadlessPlatform::raise_window_event(WindowId window_id, WindowEvent event) {
+void HeadlessPlatform::raise_window_event(web::WindowId window_id, WindowEvent event) {
   post_to_ui([this, window_id, event = std::move(event)] {
     if (auto* found = window(window_id)) found->raise(event);
   });
 }
 
-void HeadlessPlatform::window_destroyed(WindowId window) {
+void HeadlessPlatform::window_destroyed(web::WindowId window) {
   std::erase(window_ids_, window);
   window_gone(window);
 }
@@ -191,14 +191,14 @@ void HeadlessPlatform::do_post_to_ui(std::function<void()> task) {
 }
 
 Result<platform::Window*> HeadlessPlatform::do_create_window(const WindowSpec& spec, WindowDelegate& delegate) {
-  const auto id = next_handle<WindowKind>();
+  const auto id = next_handle<web::WindowKind>();
   window_ids_.push_back(id);
   return &adopt(std::make_unique<HeadlessWindow>(*this, id, spec, delegate));
 }
 
-HeadlessWebview& HeadlessPlatform::make_webview(WindowId window, WebviewOptions options, WebviewDelegate& delegate,
+HeadlessWebview& HeadlessPlatform::make_webview(web::WindowId window, WebviewOptions options, WebviewDelegate& delegate,
                                                 std::string url) {
-  auto view = std::make_unique<HeadlessWebview>(ui_thread(), next_handle<WebviewKind>(), window, std::move(options),
+  auto view = std::make_unique<HeadlessWebview>(ui_thread(), next_handle<web::WebviewKind>(), window, std::move(options),
                                                 delegate, std::move(url), [this] { return next_token_++; });
   return static_cast<HeadlessWebview&>(adopt(std::move(view)));
 }
@@ -209,7 +209,7 @@ Result<WebView*> HeadlessPlatform::do_create_webview(platform::Window& window, W
   return &make_webview(window.id(), std::move(options), delegate, std::move(url));
 }
 
-std::optional<WebviewId> HeadlessPlatform::open_window_from_page(WebviewId opener, const std::string& opener_url,
+std::optional<web::WebviewId> HeadlessPlatform::open_window_from_page(web::WebviewId opener, const std::string& opener_url,
                                                                 const std::string& target_url) {
   auto* view = webview(opener);
   if (!view) return std::nullopt;

@@ -25,7 +25,7 @@ class HeadlessPlatform final : public Platform {
   using Window = HeadlessWindow;
   using Webview = HeadlessWebview;
   struct Settings {
-    const Flavour* flavour = &unix_flavour();
+    const web::Flavour* flavour = &web::unix_flavour();
     std::filesystem::path user_data_dir = std::filesystem::temp_directory_path() / "orvik-headless";
     std::optional<RgbaImage> default_window_icon;
     RandomFill random;  // empty: a fixed-seed generator, so runs repeat
@@ -41,12 +41,12 @@ class HeadlessPlatform final : public Platform {
   ~HeadlessPlatform() override;
 
   // --- inspection ---
-  std::vector<WindowId> window_ids() const;
-  HeadlessWindow* window(WindowId id) const;
+  std::vector<web::WindowId> window_ids() const;
+  HeadlessWindow* window(web::WindowId id) const;
   // The window that holds the web view labelled `label` (the shell gives a window's first web
   // view the window's label).
   HeadlessWindow* window_by_label(std::string_view label) const;
-  HeadlessWebview* webview(WebviewId id) const;
+  HeadlessWebview* webview(web::WebviewId id) const;
   std::optional<int> exit_code() const { return exit_code_; }
   std::size_t queued_tasks() const;
 
@@ -58,30 +58,30 @@ class HeadlessPlatform final : public Platform {
   // Sends a request to the web view's handler of the scheme that the address names (in the
   // flavour's address form), waits for the answer and returns it; nothing if none came (the
   // request was dropped unanswered, or nothing answered within the idle timeout).
-  std::optional<HttpResponse> send_scheme_request(WebviewId webview, HttpRequest request);
+  std::optional<web::HttpResponse> send_scheme_request(web::WebviewId webview, web::HttpRequest request);
   // A message posted by a document; a message naming no document (token 0) comes from the main
   // frame's current document.
-  void post_message(WebviewId webview, PostedMessage message);
+  void post_message(web::WebviewId webview, PostedMessage message);
   // The frame gets a new document at `url` (the old one is gone); returns the new document.
-  DocumentId navigate(WebviewId webview, FrameId frame, std::string url);
+  web::DocumentId navigate(web::WebviewId webview, web::FrameId frame, std::string url);
   // A child frame appears with a document at `url`; returns that document.
-  DocumentId add_child_frame(WebviewId webview, std::string url);
+  web::DocumentId add_child_frame(web::WebviewId webview, std::string url);
   // The frame and its document go.
-  void remove_frame(WebviewId webview, FrameId frame);
+  void remove_frame(web::WebviewId webview, web::FrameId frame);
   // The user asks to close the window (title-bar button); handled as a queued UI task.
-  void request_close(WindowId window);
+  void request_close(web::WindowId window);
   // The window system reports `event` for the window, as a queued UI task.
-  void raise_window_event(WindowId window, WindowEvent event);
+  void raise_window_event(web::WindowId window, WindowEvent event);
   // The page in `opener` opens a window (window.open, target=_blank) while at `opener_url`, with
   // the routing and the rate limit of the real backends. A page of the live origin gets a related
   // web view in a new window (returned; its options are the opener's without a start address,
   // and the opener's delegate is told); another web address is recorded in external_opens().
-  std::optional<WebviewId> open_window_from_page(WebviewId opener, const std::string& opener_url,
+  std::optional<web::WebviewId> open_window_from_page(web::WebviewId opener, const std::string& opener_url,
                                                  const std::string& target_url);
   const std::vector<std::string>& external_opens() const { return external_opens_; }
 
   // The native window is gone (HeadlessWindow::destroy).
-  void window_destroyed(WindowId window);
+  void window_destroyed(web::WindowId window);
 
  private:
   Status do_create_event_loop() override;
@@ -99,14 +99,14 @@ class HeadlessPlatform final : public Platform {
   std::optional<RgbaImage> do_default_window_icon() const override;
 
   bool run_one_task(std::chrono::milliseconds wait);
-  HeadlessWebview& make_webview(WindowId window, WebviewOptions options, WebviewDelegate& delegate, std::string url);
+  HeadlessWebview& make_webview(web::WindowId window, WebviewOptions options, WebviewDelegate& delegate, std::string url);
   const SchemeHandler* handler_for(const HeadlessWebview& view, std::string_view uri) const;
 
   Settings settings_;
   mutable std::mutex queue_mutex_;
   std::condition_variable queue_changed_;
   std::deque<std::function<void()>> queue_;
-  std::vector<WindowId> window_ids_;
+  std::vector<web::WindowId> window_ids_;
   std::uint64_t next_token_ = 1;
   std::optional<int> exit_code_;
   browsing::PopupLimiter popup_limiter_;
@@ -114,8 +114,8 @@ class HeadlessPlatform final : public Platform {
   std::vector<std::string> external_opens_;
   // Windows opened by pages report to the backend: the shell never made them.
   struct PopupWindowDelegate final : WindowDelegate {
-    CloseAnswer close_requested(WindowId) override { return CloseAnswer::close; }
-    void window_event(WindowId, const WindowEvent&) override {}
+    CloseAnswer close_requested(web::WindowId) override { return CloseAnswer::close; }
+    void window_event(web::WindowId, const WindowEvent&) override {}
   } popup_window_delegate_;
   mutable std::mutex random_mutex_;
   mutable std::uint64_t random_state_ = 0x9E3779B97F4A7C15ull;

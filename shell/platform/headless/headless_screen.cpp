@@ -3,7 +3,7 @@
 namespace orvik::platform {
 
 std::vector<Monitor> default_headless_monitors() {
-  const Rect full{{0, 0}, {1920, 1080}};
+  const web::Rect full{{0, 0}, {1920, 1080}};
   return {Monitor{"headless-0", full, full, 1.0, true}};
 }
 

@@ -15,24 +15,24 @@ std::string bytes_as_numbers(std::string_view bytes) {
   return text + "]";
 }
 
-std::string as_script(DocumentDelivery delivery) {
-  if (auto* script = std::get_if<ScriptDelivery>(&delivery)) return std::move(script->script);
-  const auto& bytes = std::get<BytesDelivery>(delivery);
+std::string as_script(web::DocumentDelivery delivery) {
+  if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) return std::move(script->script);
+  const auto& bytes = std::get<web::BytesDelivery>(delivery);
   return "(" + bytes.function + ")(new Uint8Array(" + bytes_as_numbers(bytes.bytes) + "))";
 }
 
-constexpr FrameId main_frame_id = 1;
+constexpr web::FrameId main_frame_id = 1;
 
 }  // namespace
 
-HeadlessWebview::HeadlessWebview(const UiThread& ui_thread, WebviewId id, WindowId window, WebviewOptions options_in,
+HeadlessWebview::HeadlessWebview(const UiThread& ui_thread, web::WebviewId id, web::WindowId window, WebviewOptions options_in,
                                  WebviewDelegate& delegate, std::string first_url,
                                  std::function<std::uint64_t()> next_token)
     : WebView(ui_thread, id, window, options_in.label, delegate),
       options(std::move(options_in)),
       next_token_(std::move(next_token)),
       bounds_(options.bounds) {
-  frames.push_back(Frame{main_frame_id, DocumentId{main_frame_id, next_token_()}, std::move(first_url)});
+  frames.push_back(Frame{main_frame_id, web::DocumentId{main_frame_id, next_token_()}, std::move(first_url)});
 }
 
 void HeadlessWebview::post_message(PostedMessage message) {
@@ -43,32 +43,32 @@ void HeadlessWebview::post_message(PostedMessage message) {
   delegate().message_posted(id(), std::move(message));
 }
 
-DocumentId HeadlessWebview::navigate(FrameId frame_id, std::string url) {
+web::DocumentId HeadlessWebview::navigate(web::FrameId frame_id, std::string url) {
   auto frame = std::ranges::find(frames, frame_id, &Frame::id);
   if (frame == frames.end()) return {};
-  const DocumentId gone = frame->document;
-  frame->document = DocumentId{frame_id, next_token_()};
+  const web::DocumentId gone = frame->document;
+  frame->document = web::DocumentId{frame_id, next_token_()};
   frame->url = std::move(url);
-  const DocumentId current = frame->document;
+  const web::DocumentId current = frame->document;
   delegate().document_gone(id(), gone);
   return current;
 }
 
-DocumentId HeadlessWebview::add_child_frame(std::string url) {
-  const FrameId frame = main_frame_id + frames.size();
-  frames.push_back(Frame{frame, DocumentId{frame, next_token_()}, std::move(url)});
+web::DocumentId HeadlessWebview::add_child_frame(std::string url) {
+  const web::FrameId frame = main_frame_id + frames.size();
+  frames.push_back(Frame{frame, web::DocumentId{frame, next_token_()}, std::move(url)});
   return frames.back().document;
 }
 
-void HeadlessWebview::remove_frame(FrameId frame_id) {
+void HeadlessWebview::remove_frame(web::FrameId frame_id) {
   auto frame = std::ranges::find(frames, frame_id, &Frame::id);
   if (frame == frames.end() || frame == frames.begin()) return;
-  const DocumentId gone = frame->document;
+  const web::DocumentId gone = frame->document;
   frames.erase(frame);
   delegate().document_gone(id(), gone);
 }
 
-void HeadlessWebview::do_deliver(DocumentId document, DocumentDelivery delivery) {
+void HeadlessWebview::do_deliver(web::DocumentId document, web::DocumentDelivery delivery) {
   auto frame = std::ranges::find(frames, document.frame, &Frame::id);
   if (frame == frames.end() || frame->document != document) {
     ++dropped_deliveries;

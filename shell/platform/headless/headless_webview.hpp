@@ -11,13 +11,13 @@ namespace orvik::platform {
 class HeadlessWebview final : public WebView {
  public:
   struct Frame {
-    FrameId id = 0;
-    DocumentId document;  // the document the frame holds now
+    web::FrameId id = 0;
+    web::DocumentId document;  // the document the frame holds now
     std::string url;
   };
 
   // `next_token` draws the token of each new document.
-  HeadlessWebview(const UiThread& ui_thread, WebviewId id, WindowId window, WebviewOptions options,
+  HeadlessWebview(const UiThread& ui_thread, web::WebviewId id, web::WindowId window, WebviewOptions options,
                   WebviewDelegate& delegate, std::string first_url, std::function<std::uint64_t()> next_token);
 
   WebviewOptions options;
@@ -25,7 +25,7 @@ class HeadlessWebview final : public WebView {
   // What reached the current documents: the main frame's, and child frames' by frame. A bytes
   // delivery is written as "(FUNCTION)(new Uint8Array([…]))".
   std::vector<std::string> evaluated_scripts;
-  std::vector<std::pair<FrameId, std::string>> frame_scripts;
+  std::vector<std::pair<web::FrameId, std::string>> frame_scripts;
   std::size_t dropped_deliveries = 0;  // meant for documents that had gone
 
   const Frame& main_frame() const { return frames.front(); }
@@ -35,18 +35,18 @@ class HeadlessWebview final : public WebView {
 
   // --- acting as a page ---
   void post_message(PostedMessage message);
-  DocumentId navigate(FrameId frame, std::string url);
-  DocumentId add_child_frame(std::string url);
-  void remove_frame(FrameId frame);
+  web::DocumentId navigate(web::FrameId frame, std::string url);
+  web::DocumentId add_child_frame(std::string url);
+  void remove_frame(web::FrameId frame);
 
  private:
-  void do_deliver(DocumentId document, DocumentDelivery delivery) override;
+  void do_deliver(web::DocumentId document, web::DocumentDelivery delivery) override;
   std::optional<DocumentInfo> do_main_document() const override;
-  std::optional<Rect> do_bounds() const override { return bounds_; }
-  void do_set_bounds(std::optional<Rect> bounds) override { bounds_ = bounds; }
+  std::optional<web::Rect> do_bounds() const override { return bounds_; }
+  void do_set_bounds(std::optional<web::Rect> bounds) override { bounds_ = bounds; }
 
   std::function<std::uint64_t()> next_token_;
-  std::optional<Rect> bounds_;
+  std::optional<web::Rect> bounds_;
 };
 
 }  // namespace orvik::platform

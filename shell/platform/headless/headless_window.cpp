@@ -4,7 +4,7 @@
 
 namespace orvik::platform {
 
-HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, WindowId id, WindowSpec spec, WindowDelegate& delegate)
+HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, web::WindowId id, WindowSpec spec, WindowDelegate& delegate)
     : Window(platform.ui_thread(), id, delegate), platform_(platform), spec_(std::move(spec)), size_(spec_.size) {}
 
 void HeadlessWindow::raise(const WindowEvent& event) {

@@ -9,7 +9,7 @@ class HeadlessPlatform;
 
 class HeadlessWindow final : public Window {
  public:
-  HeadlessWindow(HeadlessPlatform& platform, WindowId id, WindowSpec spec, WindowDelegate& delegate);
+  HeadlessWindow(HeadlessPlatform& platform, web::WindowId id, WindowSpec spec, WindowDelegate& delegate);
 
   const WindowSpec& spec() const { return spec_; }
 
@@ -21,13 +21,13 @@ class HeadlessWindow final : public Window {
   void request_close() { report_close_request(); }
 
  private:
-  Size do_inner_size() const override { return size_; }
+  web::Size do_inner_size() const override { return size_; }
   double do_scale_factor() const override { return scale_factor_; }
   void do_destroy() override;
 
   HeadlessPlatform& platform_;
   WindowSpec spec_;
-  Size size_;
+  web::Size size_;
   double scale_factor_ = 1;
 };
 

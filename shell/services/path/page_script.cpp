@@ -7,7 +7,7 @@
 
 namespace orvik::services::path {
 
-std::string page_script(const platform::Flavour& flavour) {
+std::string page_script(const web::Flavour& flavour) {
   return ScriptTemplate(std::string(path_plugin_source))
       .value("sep", boost::json::string(flavour.path_separator))
       .value("delimiter", boost::json::string(flavour.path_delimiter))

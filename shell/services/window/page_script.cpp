@@ -7,7 +7,7 @@
 
 namespace orvik::services::window {
 
-std::string page_script(const platform::Flavour& flavour) {
+std::string page_script(const web::Flavour& flavour) {
   return ScriptTemplate(std::string(window_plugin_source)).value("os_name", boost::json::string(flavour.os_name)).text();
 }
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/flavour.hpp"
+#include "web/flavour.hpp"
 
 namespace orvik::services::window {
 
 extern const std::string_view window_plugin_source;  // window_plugin.js, compiled in verbatim
 
 // The script filled with the flavour's OS name.
-[[nodiscard]] std::string page_script(const platform::Flavour& flavour);
+[[nodiscard]] std::string page_script(const web::Flavour& flavour);
 
 }  // namespace orvik::services::window

@@ -15,22 +15,22 @@ TEST(WebviewSetup, StartAddressByKindAndFlavour) {
   struct Case {
     const char* url;
     bool https;
-    const platform::Flavour& flavour;
+    const web::Flavour& flavour;
     const char* expected;
   };
   const Case cases[] = {
-      {"index.html", false, platform::unix_flavour(), "orvik://localhost/index.html"},
-      {"/docs/a.html", false, platform::unix_flavour(), "orvik://localhost/docs/a.html"},
-      {"index.html", false, platform::windows_flavour(), "http://orvik.localhost/index.html"},
-      {"index.html", true, platform::windows_flavour(), "https://orvik.localhost/index.html"},
-      {"https://korvantarivo.co.tz/?src=desktop", false, platform::unix_flavour(),
+      {"index.html", false, web::unix_flavour(), "orvik://localhost/index.html"},
+      {"/docs/a.html", false, web::unix_flavour(), "orvik://localhost/docs/a.html"},
+      {"index.html", false, web::windows_flavour(), "http://orvik.localhost/index.html"},
+      {"index.html", true, web::windows_flavour(), "https://orvik.localhost/index.html"},
+      {"https://korvantarivo.co.tz/?src=desktop", false, web::unix_flavour(),
        "https://korvantarivo.co.tz/?src=desktop"},
-      {"custom://thing/x", false, platform::windows_flavour(), "custom://thing/x"},
+      {"custom://thing/x", false, web::windows_flavour(), "custom://thing/x"},
       // Absolute addresses as a browser reads them are loaded unchanged, never taken for a page.
-      {"https://korvantarivo.co.tz/#/dash", false, platform::unix_flavour(), "https://korvantarivo.co.tz/#/dash"},
-      {"https://korvantarivo.co.tz/a b", false, platform::unix_flavour(), "https://korvantarivo.co.tz/a b"},
-      {"https://b\u00FCcher.example/", false, platform::unix_flavour(), "https://b\u00FCcher.example/"},
-      {"data:text/html,<p>hi</p>", false, platform::unix_flavour(), "data:text/html,<p>hi</p>"},
+      {"https://korvantarivo.co.tz/#/dash", false, web::unix_flavour(), "https://korvantarivo.co.tz/#/dash"},
+      {"https://korvantarivo.co.tz/a b", false, web::unix_flavour(), "https://korvantarivo.co.tz/a b"},
+      {"https://b\u00FCcher.example/", false, web::unix_flavour(), "https://b\u00FCcher.example/"},
+      {"data:text/html,<p>hi</p>", false, web::unix_flavour(), "data:text/html,<p>hi</p>"},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.url);
@@ -85,13 +85,13 @@ TEST(WebviewSetup, OfflinePageOnlyWhenTheFrontEndHasOne) {
   const std::vector<content::AssetEntry> with_page = {{"/index.html", {}}, {"/offline.html", {}}};
   const std::vector<content::AssetEntry> without_page = {{"/index.html", {}}, {"/offline.htm", {}}};
   config::WindowEntry entry;
-  EXPECT_EQ(offline_page_address(entry, platform::unix_flavour(), content::AssetSource({with_page, {}, {}})),
+  EXPECT_EQ(offline_page_address(entry, web::unix_flavour(), content::AssetSource({with_page, {}, {}})),
             "orvik://localhost/offline.html");
   entry.use_https_scheme = true;
-  EXPECT_EQ(offline_page_address(entry, platform::windows_flavour(), content::AssetSource({with_page, {}, {}})),
+  EXPECT_EQ(offline_page_address(entry, web::windows_flavour(), content::AssetSource({with_page, {}, {}})),
             "https://orvik.localhost/offline.html");
   // Without the page the app scheme would answer with the root page: no offline page at all.
-  EXPECT_EQ(offline_page_address(entry, platform::unix_flavour(), content::AssetSource({without_page, {}, {}})),
+  EXPECT_EQ(offline_page_address(entry, web::unix_flavour(), content::AssetSource({without_page, {}, {}})),
             std::nullopt);
 }
 

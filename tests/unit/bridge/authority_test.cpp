@@ -173,7 +173,7 @@ TEST_F(GateTest, FamilyReceivesTheCallWithItsGrants) {
   ASSERT_EQ(channel_->calls.size(), 1U);
   const FamilyCall& fetch = channel_->calls[0];
   EXPECT_FALSE(fetch.grants.has_value());
-  EXPECT_EQ(fetch.headers, (platform::HttpHeaders{{"Orvik-Channel-Id", "7"}}));
+  EXPECT_EQ(fetch.headers, (web::HttpHeaders{{"Orvik-Channel-Id", "7"}}));
   ASSERT_TRUE(fetch.origin.is_remote());
   EXPECT_EQ(fetch.origin.remote_url()->buffer(), live_site);
 }

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bridge/absolute_url.hpp"
+#include "web/absolute_url.hpp"
 
 namespace orvik::bridge {
 namespace {
@@ -18,7 +18,7 @@ using ::testing::Not;
 const config::FrontendDist folder_frontend{config::FrontendDist::Kind::directory, "www"};
 
 boost::urls::url url(std::string_view text) {
-  auto parsed = parse_absolute_url(text);
+  auto parsed = web::parse_absolute_url(text);
   EXPECT_TRUE(parsed) << text;
   return parsed ? *parsed : boost::urls::url();
 }
@@ -35,7 +35,7 @@ void expect_classification(const OriginClassifier& classifier, const std::vector
 }
 
 TEST(OriginClassifier, WindowsFlavourTreatsHttpAndHttpsOnTheAppHostAsLocal) {
-  const OriginClassifier classifier(platform::windows_flavour(), folder_frontend);
+  const OriginClassifier classifier(web::windows_flavour(), folder_frontend);
   expect_classification(classifier, {
                                         {"http://orvik.localhost", true},
                                         {"http://orvik.localhost/index.html?x=1", true},
@@ -60,7 +60,7 @@ TEST(OriginClassifier, WindowsFlavourTreatsHttpAndHttpsOnTheAppHostAsLocal) {
 }
 
 TEST(OriginClassifier, UnixFlavourTreatsTheAppSchemeOnLocalhostAsLocal) {
-  const OriginClassifier classifier(platform::unix_flavour(), folder_frontend);
+  const OriginClassifier classifier(web::unix_flavour(), folder_frontend);
   expect_classification(classifier, {
                                         {"orvik://localhost", true},
                                         {"orvik://localhost/index.html", true},
@@ -77,7 +77,7 @@ TEST(OriginClassifier, UnixFlavourTreatsTheAppSchemeOnLocalhostAsLocal) {
 
 TEST(OriginClassifier, AFrontEndAddressIsLocalWithItsSchemeHostAndPort) {
   const config::FrontendDist dev_server{config::FrontendDist::Kind::url, "http://127.0.0.1:5173/app/"};
-  for (const auto* flavour : {&platform::windows_flavour(), &platform::unix_flavour()}) {
+  for (const auto* flavour : {&web::windows_flavour(), &web::unix_flavour()}) {
     const OriginClassifier classifier(*flavour, dev_server);
     expect_classification(classifier, {
                                           {"http://127.0.0.1:5173", true},
@@ -89,14 +89,14 @@ TEST(OriginClassifier, AFrontEndAddressIsLocalWithItsSchemeHostAndPort) {
                                       });
   }
   // A default port is the same as none.
-  const OriginClassifier site(platform::windows_flavour(),
+  const OriginClassifier site(web::windows_flavour(),
                               config::FrontendDist{config::FrontendDist::Kind::url, "https://Example.com/"});
   expect_classification(site, {{"https://example.com:443/x", true}, {"https://example.com:8443/", false}});
 }
 
 TEST(OriginClassifier, RegisteredCustomSchemesAreLocalOnTheirOwnOrigin) {
-  OriginClassifier windows(platform::windows_flavour(), folder_frontend);
-  OriginClassifier unix(platform::unix_flavour(), folder_frontend);
+  OriginClassifier windows(web::windows_flavour(), folder_frontend);
+  OriginClassifier unix(web::unix_flavour(), folder_frontend);
   expect_classification(windows, {{"http://media.localhost/", false}});
   expect_classification(unix, {{"media://localhost/", false}});
 
@@ -113,7 +113,7 @@ TEST(OriginClassifier, RegisteredCustomSchemesAreLocalOnTheirOwnOrigin) {
 }
 
 TEST(OriginClassifier, ClassifyKeepsTheAddressOfARemoteCaller) {
-  const OriginClassifier classifier(platform::windows_flavour(), folder_frontend);
+  const OriginClassifier classifier(web::windows_flavour(), folder_frontend);
   const CallOrigin local = classifier.classify(url("http://orvik.localhost/"));
   EXPECT_TRUE(local.is_local());
   EXPECT_EQ(local.remote_url(), nullptr);
@@ -145,7 +145,7 @@ TEST(CallerAddress, IsReadAsABrowserReadsIt) {
       {"http://a b/", ""},
   };
   for (const auto& [text, expected] : cases) {
-    const auto parsed = parse_absolute_url(text);
+    const auto parsed = web::parse_absolute_url(text);
     EXPECT_EQ(parsed ? std::string(parsed->buffer()) : std::string(), expected) << text;
   }
 }
@@ -162,7 +162,7 @@ class Admission : public ::testing::Test {
     return call;
   }
 
-  const OriginClassifier classifier{platform::windows_flavour(), folder_frontend};
+  const OriginClassifier classifier{web::windows_flavour(), folder_frontend};
   int replies = 0;
   Responder responder{[this](CallReply) { ++replies; }};
   std::ostringstream diagnostics;

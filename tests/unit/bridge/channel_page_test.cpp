@@ -35,7 +35,7 @@ class ChannelPage : public test_support::ScriptPage {
  public:
   ChannelPage() : ScriptPage(fake_environment) {
     run(content::bootstrap_script());
-    run(content::core_script(platform::unix_flavour(), false, false));
+    run(content::core_script(web::unix_flavour(), false, false));
     run(content::global_api_script());
     // A channel whose handler records what it receives.
     run("var received = []; var channel = new __ORVIK__.core.Channel((m) => received.push(m));"
@@ -109,19 +109,19 @@ TEST(PageChannel, MessagesFromFourConcurrentSendersArriveOnceEachInIndexOrder) {
 
   // The page's one document, collecting the scripts in the order they were handed over.
   struct Page final : DocumentHost {
-    Status deliver(const platform::DocumentRef&, platform::DocumentDelivery delivery) const override {
+    Status deliver(const web::DocumentRef&, web::DocumentDelivery delivery) const override {
       std::lock_guard lock(mutex);
-      scripts.push_back(std::get<platform::ScriptDelivery>(delivery).script);
+      scripts.push_back(std::get<web::ScriptDelivery>(delivery).script);
       return {};
     }
-    bool is_live(const platform::DocumentRef&) const override { return true; }
+    bool is_live(const web::DocumentRef&) const override { return true; }
     mutable std::mutex mutex;
     mutable std::vector<std::string> scripts;
   } document;
   auto& scripts = document.scripts;
   ChannelDataIpcQueue queue;
   {
-    ArgumentChannel channel(DocumentSink(document, {platform::WebviewId{1}, {1, 1}}), id, queue);
+    ArgumentChannel channel(DocumentSink(document, {web::WebviewId{1}, {1, 1}}), id, queue);
     std::vector<std::thread> senders;
     for (int t = 0; t < threads; ++t) {
       senders.emplace_back([channel, t] {

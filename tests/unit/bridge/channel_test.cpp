@@ -22,8 +22,8 @@ namespace {
 // Documents by name (each in a web view of its own), live until closed; collects what they
 // would evaluate, from any thread.
 struct Recorder final : DocumentHost {
-  static platform::DocumentRef document(std::uint64_t webview) {
-    return {platform::WebviewId{webview}, platform::DocumentId{1, 100 + webview}};
+  static web::DocumentRef document(std::uint64_t webview) {
+    return {web::WebviewId{webview}, web::DocumentId{1, 100 + webview}};
   }
   DocumentSink sink(std::uint64_t webview = 1) const { return DocumentSink(*this, document(webview)); }
   void close(std::uint64_t webview) {
@@ -35,13 +35,13 @@ struct Recorder final : DocumentHost {
     return std::exchange(scripts, {});
   }
 
-  Status deliver(const platform::DocumentRef& target, platform::DocumentDelivery delivery) const override {
+  Status deliver(const web::DocumentRef& target, web::DocumentDelivery delivery) const override {
     std::lock_guard lock(mutex);
     if (closed.contains(target.webview.value)) return Failure{std::string(document_gone_text)};
-    scripts.push_back(std::get<platform::ScriptDelivery>(delivery).script);
+    scripts.push_back(std::get<web::ScriptDelivery>(delivery).script);
     return {};
   }
-  bool is_live(const platform::DocumentRef& target) const override {
+  bool is_live(const web::DocumentRef& target) const override {
     std::lock_guard lock(mutex);
     return !closed.contains(target.webview.value);
   }
@@ -51,7 +51,7 @@ struct Recorder final : DocumentHost {
   std::set<std::uint64_t> closed;
 };
 
-const platform::DocumentRef main_document = Recorder::document(1);
+const web::DocumentRef main_document = Recorder::document(1);
 
 std::string callback(CallbackId id, const std::string& value) {
   return "window.__ORVIK_INTERNALS__.runCallback(" + std::to_string(id) + ", " + value + ")";

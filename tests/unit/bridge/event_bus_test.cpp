@@ -27,20 +27,20 @@ class RecordingHost final : public DocumentHost {
   explicit RecordingHost(std::vector<std::string> labels) : labels_(std::move(labels)) {}
 
   DocumentSink page(const std::string& label) const { return DocumentSink(*this, document(label)); }
-  platform::DocumentRef document(const std::string& label) const {
+  web::DocumentRef document(const std::string& label) const {
     const auto index = static_cast<std::uint64_t>(std::ranges::find(labels_, label) - labels_.begin());
-    return {platform::WebviewId{index + 1}, platform::DocumentId{1, 7}};
+    return {web::WebviewId{index + 1}, web::DocumentId{1, 7}};
   }
 
-  Status deliver(const platform::DocumentRef& target, platform::DocumentDelivery delivery) const override {
+  Status deliver(const web::DocumentRef& target, web::DocumentDelivery delivery) const override {
     std::lock_guard lock(mutex_);
     const std::string& label = labels_.at(target.webview.value - 1);
     if (gone_.contains(label)) return Failure{std::string(document_gone_text)};
-    log_.push_back(label + ": " + std::get<platform::ScriptDelivery>(delivery).script);
+    log_.push_back(label + ": " + std::get<web::ScriptDelivery>(delivery).script);
     ++queued_;
     return {};
   }
-  bool is_live(const platform::DocumentRef& target) const override {
+  bool is_live(const web::DocumentRef& target) const override {
     std::lock_guard lock(mutex_);
     return !gone_.contains(labels_.at(target.webview.value - 1));
   }

@@ -13,13 +13,13 @@
 namespace orvik::bridge {
 namespace {
 
-using platform::HttpHeaders;
-using platform::HttpRequest;
-using platform::HttpResponse;
+using web::HttpHeaders;
+using web::HttpRequest;
+using web::HttpResponse;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
-void set_header(HttpRequest& request, const std::string& name, const std::string& value) {
+void set_header(web::HttpRequest& request, const std::string& name, const std::string& value) {
   for (auto& [key, existing] : request.headers) {
     if (key == name) {
       existing = value;
@@ -29,13 +29,13 @@ void set_header(HttpRequest& request, const std::string& name, const std::string
   request.headers.emplace_back(name, value);
 }
 
-void remove_header(HttpRequest& request, const std::string& name) {
+void remove_header(web::HttpRequest& request, const std::string& name) {
   std::erase_if(request.headers, [&](const auto& header) { return header.first == name; });
 }
 
 // A request as the page's invocation script sends it.
-HttpRequest valid_request() {
-  HttpRequest request;
+web::HttpRequest valid_request() {
+  web::HttpRequest request;
   request.method = "POST";
   request.uri = "ipc://localhost/plugin%3Awindow%7Ctitle";
   request.headers = {{"Content-Type", "application/json"},
@@ -49,7 +49,7 @@ HttpRequest valid_request() {
 }
 
 TEST(IpcSchemeParse, AValidRequestBecomesACall) {
-  const HttpRequest request = valid_request();
+  const web::HttpRequest request = valid_request();
   auto call = parse_ipc_request(request);
   ASSERT_TRUE(call) << call.error();
   EXPECT_EQ(call->command, "plugin:window|title");
@@ -63,14 +63,14 @@ TEST(IpcSchemeParse, AValidRequestBecomesACall) {
 
 struct FailureCase {
   std::string name;
-  std::function<void(HttpRequest&)> change;
+  std::function<void(web::HttpRequest&)> change;
   std::string message;
 };
 
 class IpcSchemeParseFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(IpcSchemeParseFailure, EndsWithTheFirstFailureInOrder) {
-  HttpRequest request = valid_request();
+  web::HttpRequest request = valid_request();
   GetParam().change(request);
   auto call = parse_ipc_request(request);
   ASSERT_FALSE(call);
@@ -78,14 +78,14 @@ TEST_P(IpcSchemeParseFailure, EndsWithTheFirstFailureInOrder) {
 }
 
 auto with(const std::string& name, const std::string& value) {
-  return [=](HttpRequest& request) { set_header(request, name, value); };
+  return [=](web::HttpRequest& request) { set_header(request, name, value); };
 }
 auto without(const std::string& name) {
-  return [=](HttpRequest& request) { remove_header(request, name); };
+  return [=](web::HttpRequest& request) { remove_header(request, name); };
 }
 template <class... Changes>
 auto all(Changes... changes) {
-  return [=](HttpRequest& request) { (changes(request), ...); };
+  return [=](web::HttpRequest& request) { (changes(request), ...); };
 }
 
 const std::string not_numeric_callback = "Orvik callback header value must be a numeric string";
@@ -130,24 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"error_not_numeric", with("Orvik-Error", "1.5"), "Orvik error header value must be a numeric string"},
         // The body comes last: a bad body with a bad header reports the header.
         FailureCase{"bad_body_and_missing_error",
-                    all(without("Orvik-Error"), [](HttpRequest& r) { r.body = "{"; }), "missing Orvik-Error header"},
+                    all(without("Orvik-Error"), [](web::HttpRequest& r) { r.body = "{"; }), "missing Orvik-Error header"},
         FailureCase{"other_content_type", with("Content-Type", "text/html"), "content type text/html is not implemented"},
         // Parameters take part in the comparison.
         FailureCase{"json_with_charset", with("Content-Type", "application/json; charset=utf-8"),
                     "content type application/json;charset=utf-8 is not implemented"},
         FailureCase{"octet_stream_with_parameter", with("Content-Type", "application/octet-stream; x=1"),
                     "content type application/octet-stream;x=1 is not implemented"},
-        FailureCase{"json_syntax_error", [](HttpRequest& r) { r.body = R"({"a":1,})"; },
+        FailureCase{"json_syntax_error", [](web::HttpRequest& r) { r.body = R"({"a":1,})"; },
                     "syntax error at line 1 column 8"},
-        FailureCase{"json_incomplete", [](HttpRequest& r) { r.body = "[1,\n2"; }, "incomplete JSON at line 2 column 2"},
+        FailureCase{"json_incomplete", [](web::HttpRequest& r) { r.body = "[1,\n2"; }, "incomplete JSON at line 2 column 2"},
         // A number no double holds would come back out as a text that is no JSON.
-        FailureCase{"json_number_out_of_range", [](HttpRequest& r) { r.body = "{\"a\": [1, -1e999]}"; },
+        FailureCase{"json_number_out_of_range", [](web::HttpRequest& r) { r.body = "{\"a\": [1, -1e999]}"; },
                     "number out of range at line 1 column 17"},
-        FailureCase{"json_extra_value", [](HttpRequest& r) { r.body = "{} {}"; }, "extra data at line 1 column 4"}),
+        FailureCase{"json_extra_value", [](web::HttpRequest& r) { r.body = "{} {}"; }, "extra data at line 1 column 4"}),
     [](const auto& test_info) { return test_info.param.name; });
 
 TEST(IpcSchemeParse, CallbackIdsAcceptAPlusSignLeadingZerosAndTheLargestU32) {
-  HttpRequest request = valid_request();
+  web::HttpRequest request = valid_request();
   set_header(request, "Orvik-Callback", "+7");
   set_header(request, "Orvik-Error", "4294967295");
   auto call = parse_ipc_request(request);
@@ -162,7 +162,7 @@ TEST(IpcSchemeParse, CallbackIdsAcceptAPlusSignLeadingZerosAndTheLargestU32) {
 }
 
 TEST(IpcSchemeParse, HeaderNamesAreFoundWithoutRegardToCase) {
-  HttpRequest request = valid_request();
+  web::HttpRequest request = valid_request();
   for (auto& [name, value] : request.headers) name = ascii_lowercase(name);
   auto call = parse_ipc_request(request);
   ASSERT_TRUE(call) << call.error();
@@ -187,7 +187,7 @@ TEST(IpcSchemeParse, CommandNameIsTheDecodedPathWithoutItsFirstSlash) {
       {"not an address", ""},
   };
   for (const auto& [uri, command] : cases) {
-    HttpRequest request = valid_request();
+    web::HttpRequest request = valid_request();
     request.uri = uri;
     auto call = parse_ipc_request(request);
     ASSERT_TRUE(call) << uri << ": " << call.error();
@@ -196,7 +196,7 @@ TEST(IpcSchemeParse, CommandNameIsTheDecodedPathWithoutItsFirstSlash) {
 }
 
 TEST(IpcSchemeParse, BodyFollowsTheContentType) {
-  HttpRequest request = valid_request();
+  web::HttpRequest request = valid_request();
 
   request.body.clear();  // JSON without a body is an empty object
   auto call = parse_ipc_request(request);
@@ -228,7 +228,7 @@ TEST(IpcSchemeParse, BodyFollowsTheContentType) {
 }
 
 TEST(IpcSchemeParse, HostileJsonBodiesAreRejectedCleanly) {
-  HttpRequest request = valid_request();
+  web::HttpRequest request = valid_request();
   const std::vector<std::string> bodies = {
       std::string(100000, '[') + std::string(100000, ']'),  // nesting far beyond the depth limit
       "\"\xff\xfe\"",                                        // a string that is not UTF-8
@@ -250,11 +250,11 @@ TEST(IpcSchemeParse, HostileJsonBodiesAreRejectedCleanly) {
 }
 
 TEST(IpcSchemeHandler, PreflightIsAnsweredWithPermissiveHeaders) {
-  HttpRequest request;
+  web::HttpRequest request;
   request.method = "OPTIONS";
   request.uri = "ipc://localhost/plugin%3Awindow%7Ctitle";
   const auto outcome = handle_ipc_request(request, true);
-  const auto& response = std::get<HttpResponse>(outcome);
+  const auto& response = std::get<web::HttpResponse>(outcome);
   EXPECT_EQ(response.status, 200);
   EXPECT_TRUE(response.body.empty());
   EXPECT_THAT(response.headers, ElementsAre(Pair("Access-Control-Allow-Headers", "*"),
@@ -266,26 +266,26 @@ TEST(IpcSchemeHandler, ImmediateFailuresArePlainTextWithCorsHeadersLast) {
   struct Case {
     std::string method;
     bool webview_exists;
-    std::function<void(HttpRequest&)> change;
+    std::function<void(web::HttpRequest&)> change;
     int status;
     std::string body;
   };
   const std::vector<Case> cases = {
-      {"GET", true, [](HttpRequest&) {}, 405, "only POST and OPTIONS are allowed"},
-      {"post", true, [](HttpRequest&) {}, 405, "only POST and OPTIONS are allowed"},  // methods are case-sensitive
-      {"PUT", false, [](HttpRequest&) {}, 405, "only POST and OPTIONS are allowed"},
-      {"POST", false, [](HttpRequest&) {}, 500, "failed to acquire webview reference"},
+      {"GET", true, [](web::HttpRequest&) {}, 405, "only POST and OPTIONS are allowed"},
+      {"post", true, [](web::HttpRequest&) {}, 405, "only POST and OPTIONS are allowed"},  // methods are case-sensitive
+      {"PUT", false, [](web::HttpRequest&) {}, 405, "only POST and OPTIONS are allowed"},
+      {"POST", false, [](web::HttpRequest&) {}, 500, "failed to acquire webview reference"},
       // The web view is looked up before the request is parsed.
       {"POST", false, without("Origin"), 500, "failed to acquire webview reference"},
       {"POST", true, with("Origin", "null"), 500, "Origin header is not a valid URL"},
   };
   for (const auto& test : cases) {
-    HttpRequest request = valid_request();
+    web::HttpRequest request = valid_request();
     request.method = test.method;
     test.change(request);
     const auto outcome = handle_ipc_request(request, test.webview_exists);
-    ASSERT_TRUE(std::holds_alternative<HttpResponse>(outcome)) << test.method << " " << test.body;
-    const auto& response = std::get<HttpResponse>(outcome);
+    ASSERT_TRUE(std::holds_alternative<web::HttpResponse>(outcome)) << test.method << " " << test.body;
+    const auto& response = std::get<web::HttpResponse>(outcome);
     EXPECT_EQ(response.status, test.status);
     EXPECT_EQ(response.body, test.body);
     EXPECT_THAT(response.headers,
@@ -315,7 +315,7 @@ TEST(IpcReplyResponse, CarriesTheReplyKindBodyAndContentType) {
       {CallReply{CallReply::Error{boost::json::parse(R"({"code":3})")}}, "error", "application/json", R"({"code":3})"},
   };
   for (const auto& test : cases) {
-    const HttpResponse response = ipc_reply_response(test.reply);
+    const web::HttpResponse response = ipc_reply_response(test.reply);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, test.body);
     EXPECT_THAT(response.headers,
@@ -326,14 +326,14 @@ TEST(IpcReplyResponse, CarriesTheReplyKindBodyAndContentType) {
 }
 
 TEST(IpcSchemeResponder, SendsTheFirstReplyOnlyAndNothingWhenDropped) {
-  std::vector<HttpResponse> sent;
-  auto responder = make_scheme_responder([&](HttpResponse response) { sent.push_back(std::move(response)); });
+  std::vector<web::HttpResponse> sent;
+  auto responder = make_scheme_responder([&](web::HttpResponse response) { sent.push_back(std::move(response)); });
   responder->reply(CallReply::ok_json("1"));
   responder->reply(CallReply::ok_json("2"));
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(sent[0].body, "1");
 
-  auto dropped = make_scheme_responder([&](HttpResponse response) { sent.push_back(std::move(response)); });
+  auto dropped = make_scheme_responder([&](web::HttpResponse response) { sent.push_back(std::move(response)); });
   dropped->drop();
   dropped->reply(CallReply::ok_json("3"));
   EXPECT_EQ(sent.size(), 1U);

@@ -1,4 +1,5 @@
 #include "bridge/posting_responder.hpp"
+#include "web/protocol.hpp"
 
 #include "script_page.hpp"
 
@@ -24,15 +25,15 @@ struct ChannelSend {
 // channel sends.
 struct Recorder {
   std::vector<std::string> scripts;
-  std::vector<platform::BytesDelivery> bytes;
+  std::vector<web::BytesDelivery> bytes;
   std::vector<ChannelSend> channel_sends;
 
   DeliverToCaller evaluate() {
-    return [this](platform::DocumentDelivery delivery) {
-      if (auto* script = std::get_if<platform::ScriptDelivery>(&delivery)) {
+    return [this](web::DocumentDelivery delivery) {
+      if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) {
         scripts.push_back(std::move(script->script));
       } else {
-        bytes.push_back(std::move(std::get<platform::BytesDelivery>(delivery)));
+        bytes.push_back(std::move(std::get<web::BytesDelivery>(delivery)));
       }
     };
   }
@@ -83,7 +84,7 @@ TEST(PostingResponder, ScalarsTheChannelFetchAndCallsWithoutAChannelGoByScript) 
       {call(), "5", true},
       {call(), R"("text")", true},
       {call(), "", true},  // empty text: not a structure, and the script check rejects it
-      {call(std::string(channel_fetch_command)), R"({"a":1})", true},
+      {call(std::string(web::channel_fetch_command)), R"({"a":1})", true},
       {call(), R"({"a":1})", false},  // no response channels wired
   };
   for (const auto& test : cases) {

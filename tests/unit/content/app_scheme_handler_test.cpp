@@ -18,9 +18,9 @@ namespace {
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
-using platform::HttpHeaders;
-using platform::HttpRequest;
-using platform::HttpResponse;
+using web::HttpHeaders;
+using web::HttpRequest;
+using web::HttpResponse;
 
 constexpr std::string_view live_origin = "https://korvantarivo.co.tz";
 constexpr std::string_view script_hash = "'sha256-Zml4dHVyZS1zY3JpcHQtaGFzaA=='";
@@ -99,7 +99,7 @@ std::vector<std::string> names_of(const HttpHeaders& headers) {
 }
 
 std::string header(const HttpResponse& response, std::string_view name) {
-  const std::string* value = platform::find_header(response.headers, name);
+  const std::string* value = web::find_header(response.headers, name);
   return value != nullptr ? *value : "<absent>";
 }
 
@@ -113,7 +113,7 @@ std::string first_nonce(std::string_view html) {
 
 class AppSchemeHandler : public ::testing::Test {
  protected:
-  HttpResponse request(std::string uri, const platform::Flavour& flavour = platform::windows_flavour(),
+  HttpResponse request(std::string uri, const web::Flavour& flavour = web::windows_flavour(),
                        bool use_https_scheme = false) {
     const AssetSource assets = source ? *source : assets_with_root_page().source();
     const AppSchemeContext context{flavour, std::string(live_origin), use_https_scheme, security, assets, random};
@@ -130,21 +130,21 @@ class AppSchemeHandler : public ::testing::Test {
 
 TEST_F(AppSchemeHandler, RootAndUnknownPathsServeTheRootPageWithAFreshPolicy) {
   struct Case {
-    const platform::Flavour& flavour;
+    const web::Flavour& flavour;
     std::string uri;
     bool use_https_scheme;
   };
   const Case cases[] = {
-      {platform::windows_flavour(), "http://orvik.localhost/", false},
-      {platform::windows_flavour(), "http://orvik.localhost", false},
-      {platform::windows_flavour(), "http://orvik.localhost/about", false},
-      {platform::windows_flavour(), "http://orvik.localhost/index.html?x=1#top", false},
-      {platform::windows_flavour(), "http://orvik.localhost//", false},
-      {platform::windows_flavour(), "http://orvik.example/app.js", false},
-      {platform::windows_flavour(), "https://orvik.localhost/about", true},
-      {platform::unix_flavour(), "orvik://localhost/", false},
-      {platform::unix_flavour(), "orvik://localhost/about", false},
-      {platform::unix_flavour(), "orvik://elsewhere/app.js", false},
+      {web::windows_flavour(), "http://orvik.localhost/", false},
+      {web::windows_flavour(), "http://orvik.localhost", false},
+      {web::windows_flavour(), "http://orvik.localhost/about", false},
+      {web::windows_flavour(), "http://orvik.localhost/index.html?x=1#top", false},
+      {web::windows_flavour(), "http://orvik.localhost//", false},
+      {web::windows_flavour(), "http://orvik.example/app.js", false},
+      {web::windows_flavour(), "https://orvik.localhost/about", true},
+      {web::unix_flavour(), "orvik://localhost/", false},
+      {web::unix_flavour(), "orvik://localhost/about", false},
+      {web::unix_flavour(), "orvik://elsewhere/app.js", false},
   };
   std::string previous_nonce;
   for (const Case& c : cases) {
@@ -334,7 +334,7 @@ TEST_F(AppSchemeHandler, HostileAddressesAreAnsweredFromTheTableOnly) {
       "/a%00.css", "/\0"s, "/..", "/../..", "/%2e%2e%2f%2e%2e", "/\\", "/\\\\", "//", "///", "/\\\\?\\C:\\x",
       "/\\\\.\\COM1", "/C:", "/?", "/#", "/%3F/%23",
   };
-  for (const platform::Flavour* flavour : {&platform::windows_flavour(), &platform::unix_flavour()}) {
+  for (const web::Flavour* flavour : {&web::windows_flavour(), &web::unix_flavour()}) {
     const std::string base = flavour->is_windows() ? "http://orvik.localhost" : "orvik://localhost";
     for (const std::string& path : paths) {
       const HttpResponse response = request(base + path, *flavour);
@@ -348,7 +348,7 @@ TEST_F(AppSchemeHandler, HostileAddressesAreAnsweredFromTheTableOnly) {
   for (const std::string& path : paths) {
     const HttpResponse response = request("http://orvik.localhost" + path);
     ASSERT_EQ(response.status, 500) << path.substr(0, 40);
-    const std::string expected_path = app_request_path(platform::windows_flavour(), "http://orvik.localhost" + path, false);
+    const std::string expected_path = app_request_path(web::windows_flavour(), "http://orvik.localhost" + path, false);
     EXPECT_EQ(response.body, "asset not found: " + expected_path);
   }
 }
@@ -439,8 +439,8 @@ TEST(WindowOrigin, FromTheStartAddressForEachFlavour) {
       {"", false, "null", "null"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(window_origin(platform::windows_flavour(), c.address, c.use_https_scheme), c.windows) << c.address;
-    EXPECT_EQ(window_origin(platform::unix_flavour(), c.address, c.use_https_scheme), c.unix) << c.address;
+    EXPECT_EQ(window_origin(web::windows_flavour(), c.address, c.use_https_scheme), c.windows) << c.address;
+    EXPECT_EQ(window_origin(web::unix_flavour(), c.address, c.use_https_scheme), c.unix) << c.address;
   }
 }
 

@@ -17,11 +17,11 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-const platform::Flavour& flavour_named(std::string_view os_name) {
-  return os_name == "windows" ? platform::windows_flavour() : platform::unix_flavour();
+const web::Flavour& flavour_named(std::string_view os_name) {
+  return os_name == "windows" ? web::windows_flavour() : web::unix_flavour();
 }
 
-WebviewScriptInputs inputs_for(const platform::Flavour& flavour) {
+WebviewScriptInputs inputs_for(const web::Flavour& flavour) {
   WebviewScriptInputs inputs;
   inputs.flavour = &flavour;
   inputs.invocation_script = fill_invocation_script(flavour, "k3Y!0123456789abcdef");
@@ -33,7 +33,7 @@ WebviewScriptInputs inputs_for(const platform::Flavour& flavour) {
 }
 
 TEST(InitializationScripts, ListKeepsItsOrderAndMarks) {
-  WebviewScriptInputs inputs = inputs_for(platform::windows_flavour());
+  WebviewScriptInputs inputs = inputs_for(web::windows_flavour());
   inputs.window_label = "host-window";
   inputs.webview_label = "inner-view";
   inputs.family_scripts = {"/*path*/", "/*event*/", "/*window*/"};
@@ -74,35 +74,35 @@ TEST(InitializationScripts, EveryMarkerIsFilledInBothFlavours) {
 }
 
 TEST(InitializationScripts, InvocationScriptCarriesKeyCommandAndOsName) {
-  const std::string script = fill_invocation_script(platform::windows_flavour(), R"(a'b\c)");
+  const std::string script = fill_invocation_script(web::windows_flavour(), R"(a'b\c)");
   // The key text arrives intact: quote and backslash escaped inside the single-quoted literal.
   EXPECT_THAT(script, HasSubstr(R"(const invokeKey = JSON.parse('"a\'b\\\\c"'))"));
   EXPECT_THAT(script, HasSubstr(R"(JSON.parse('"plugin:__ORVIK_CHANNEL__|fetch"'))"));
   EXPECT_THAT(script, HasSubstr(R"(const osName = JSON.parse('"windows"'))"));
   EXPECT_THAT(script, HasSubstr("const processIpcMessage = function processIpcMessage(message) {"));
-  EXPECT_THAT(fill_invocation_script(platform::unix_flavour(), "k"), HasSubstr(R"(JSON.parse('"linux"'))"));
+  EXPECT_THAT(fill_invocation_script(web::unix_flavour(), "k"), HasSubstr(R"(JSON.parse('"linux"'))"));
 }
 
 TEST(InitializationScripts, PathScriptTakesTheFlavoursSeparatorAndDelimiter) {
-  const std::string windows = services::path::page_script(platform::windows_flavour());
+  const std::string windows = services::path::page_script(web::windows_flavour());
   // One backslash, written as the JSON text "\\" with each backslash escaped once more.
   EXPECT_THAT(windows, HasSubstr(R"(sep: JSON.parse('"\\\\"'),)"));
   EXPECT_THAT(windows, HasSubstr(R"(delimiter: JSON.parse('";"'),)"));
-  const std::string unix = services::path::page_script(platform::unix_flavour());
+  const std::string unix = services::path::page_script(web::unix_flavour());
   EXPECT_THAT(unix, HasSubstr(R"(sep: JSON.parse('"/"'),)"));
   EXPECT_THAT(unix, HasSubstr(R"(delimiter: JSON.parse('":"'),)"));
 }
 
 TEST(InitializationScripts, MessageShimPostsToTheFlavoursChannel) {
-  EXPECT_THAT(message_shim_script(platform::windows_flavour()),
+  EXPECT_THAT(message_shim_script(web::windows_flavour()),
               HasSubstr("window.chrome.webview.postMessage(message)"));
-  EXPECT_THAT(message_shim_script(platform::unix_flavour()),
+  EXPECT_THAT(message_shim_script(web::unix_flavour()),
               HasSubstr("window.__ORVIK_FRAME_POST__(message)"));
 }
 
 TEST(InitializationScripts, CoreScriptHoldsItsFivePiecesInOrder) {
-  const std::string plain = core_script(platform::windows_flavour(), false, false);
-  const std::string frozen = core_script(platform::windows_flavour(), true, true);
+  const std::string plain = core_script(web::windows_flavour(), false, false);
+  const std::string frozen = core_script(web::windows_flavour(), true, true);
 
   EXPECT_THAT(plain, Not(HasSubstr("Object.freeze(Object.prototype)")));
   EXPECT_THAT(frozen, StartsWith(";(function () {\nObject.freeze(Object.prototype)\n\n"));

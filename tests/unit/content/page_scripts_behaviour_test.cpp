@@ -103,7 +103,7 @@ class Page : public test_support::ScriptPage {
   Page() : ScriptPage(fake_environment) {}
 
   // Loads the whole list of a web view, as the engine would at document start.
-  static void load_webview(Page& page, const platform::Flavour& flavour, bool https = false, bool freeze = false) {
+  static void load_webview(Page& page, const web::Flavour& flavour, bool https = false, bool freeze = false) {
     WebviewScriptInputs inputs;
     inputs.flavour = &flavour;
     inputs.invocation_script = fill_invocation_script(flavour, invoke_key);
@@ -119,7 +119,7 @@ class Page : public test_support::ScriptPage {
 
 class LoadedPage : public Page {
  public:
-  explicit LoadedPage(const platform::Flavour& flavour = platform::windows_flavour(), bool https = false,
+  explicit LoadedPage(const web::Flavour& flavour = web::windows_flavour(), bool https = false,
                       bool freeze = false) {
     load_webview(*this, flavour, https, freeze);
   }
@@ -212,31 +212,31 @@ TEST(PageScripts, PatternIsDeeplyFrozen) {
 }
 
 TEST(PageScripts, MetadataAndPathValuesArriveIntact) {
-  LoadedPage windows(platform::windows_flavour());
+  LoadedPage windows(web::windows_flavour());
   EXPECT_EQ(windows.run("JSON.stringify(window.__ORVIK_INTERNALS__.metadata)"),
             R"({"currentWindow":{"label":"main"},"currentWebview":{"label":"inner"}})");
   EXPECT_EQ(windows.run("window.__ORVIK_INTERNALS__.plugins.path.sep === '\\\\'"), "true");
   EXPECT_EQ(windows.run("window.__ORVIK_INTERNALS__.plugins.path.sep.length"), "1");
   EXPECT_EQ(windows.run("window.__ORVIK_INTERNALS__.plugins.path.delimiter"), ";");
 
-  LoadedPage unix(platform::unix_flavour());
+  LoadedPage unix(web::unix_flavour());
   EXPECT_EQ(unix.run("window.__ORVIK_INTERNALS__.plugins.path.sep"), "/");
   EXPECT_EQ(unix.run("window.__ORVIK_INTERNALS__.plugins.path.delimiter"), ":");
 }
 
 TEST(PageScripts, MessageShimPostsToTheFlavoursChannel) {
-  LoadedPage windows(platform::windows_flavour());
+  LoadedPage windows(web::windows_flavour());
   windows.run("window.ipc.postMessage('hello')");
   EXPECT_EQ(windows.run("JSON.stringify([test.chromePosts, test.webkitPosts])"), R"([["hello"],[]])");
 
-  LoadedPage unix(platform::unix_flavour());
+  LoadedPage unix(web::unix_flavour());
   unix.run("window.ipc.postMessage('hello')");
   EXPECT_EQ(unix.run("JSON.stringify([test.chromePosts, test.webkitPosts])"), R"([[],["hello"]])");
 }
 
 TEST(PageScripts, FreezePrototypeOptionFreezesObjectPrototype) {
-  EXPECT_EQ(LoadedPage(platform::windows_flavour(), false, false).run("Object.isFrozen(Object.prototype)"), "false");
-  LoadedPage frozen(platform::windows_flavour(), false, true);
+  EXPECT_EQ(LoadedPage(web::windows_flavour(), false, false).run("Object.isFrozen(Object.prototype)"), "false");
+  LoadedPage frozen(web::windows_flavour(), false, true);
   EXPECT_EQ(frozen.run("Object.isFrozen(Object.prototype)"), "true");
   frozen.run("window.__ORVIK_INTERNALS__.invoke('plugin:app|version')");
   EXPECT_EQ(frozen.run("test.fetches.length"), "1");
@@ -333,13 +333,13 @@ TEST(PageScripts, SchemeRoadHeadersKeepCallerHeadersButNotOverTheirOwn) {
 }
 
 TEST(PageScripts, BridgeAddressFollowsFlavourAndScheme) {
-  LoadedPage https(platform::windows_flavour(), true);
+  LoadedPage https(web::windows_flavour(), true);
   https.run("window.__ORVIK_INTERNALS__.invoke('plugin:window|title')");
   EXPECT_EQ(https.run("test.fetches[0].url"), "https://ipc.localhost/plugin%3Awindow%7Ctitle");
   EXPECT_EQ(https.run("window.__ORVIK_INTERNALS__.convertFileSrc('C:\\\\a b\\\\c.png')"),
             "https://asset.localhost/C%3A%5Ca%20b%5Cc.png");
 
-  LoadedPage unix(platform::unix_flavour(), true);
+  LoadedPage unix(web::unix_flavour(), true);
   unix.run("window.__ORVIK_INTERNALS__.invoke('plugin:window|title')");
   EXPECT_EQ(unix.run("test.fetches[0].url"), "ipc://localhost/plugin%3Awindow%7Ctitle");
   EXPECT_EQ(unix.run("window.__ORVIK_INTERNALS__.convertFileSrc('/home/a b.png', 'media')"),
@@ -385,7 +385,7 @@ TEST(PageScripts, FailedSchemeRoadSwitchesToPostingForGood) {
 }
 
 TEST(PageScripts, PostingRoadUsesTheUnixChannelToo) {
-  LoadedPage page(platform::unix_flavour());
+  LoadedPage page(web::unix_flavour());
   page.run("window.__ORVIK_INTERNALS__.invoke('plugin:a|b'); test.fetches[0].reject(new TypeError('blocked'))");
   EXPECT_EQ(page.run("test.webkitPosts.length + ':' + test.chromePosts.length"), "1:0");
   EXPECT_EQ(page.run("JSON.parse(test.webkitPosts[0]).__ORVIK_INVOKE_KEY__"), invoke_key);
@@ -554,7 +554,7 @@ TEST(PageScripts, DragRegionsStartDraggingOrToggleMaximize) {
 }
 
 TEST(PageScripts, MacDragRegionsToggleMaximizeOnRelease) {
-  const platform::Flavour mac{platform::Flavour::Kind::unix, "macos", "/", ":",
+  const web::Flavour mac{web::Flavour::Kind::unix, "macos", "/", ":",
                               "window.webkit.messageHandlers.ipc.postMessage"};
   LoadedPage page(mac);
   page.run("var region = new HTMLElement('DIV', { 'data-orvik-drag-region': '' })");

@@ -1,4 +1,5 @@
 #include "content/request_path.hpp"
+#include "web/protocol.hpp"
 
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ TEST(CustomSchemeAddress, BelongsOnlyToTheTransportSchemeOfTheWebView) {
       {"HTTP://orvik.localhost/", false, false},  // the engine hands over lower-case schemes
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(belongs_to_custom_scheme(c.uri, app_scheme_name, c.use_https_scheme), c.belongs) << c.uri;
+    EXPECT_EQ(belongs_to_custom_scheme(c.uri, web::app_scheme, c.use_https_scheme), c.belongs) << c.uri;
   }
 }
 
@@ -84,28 +85,28 @@ const PathCase path_cases[] = {
 TEST(RequestPath, WindowsFlavourConvertsTheTransportAddressFirst) {
   for (const PathCase& c : path_cases) {
     const std::string uri = "http://orvik.localhost" + std::string(c.path_and_more);
-    EXPECT_EQ(app_request_path(platform::windows_flavour(), uri, false), c.expected) << uri;
+    EXPECT_EQ(app_request_path(web::windows_flavour(), uri, false), c.expected) << uri;
     const std::string secure_uri = "https://orvik.localhost" + std::string(c.path_and_more);
-    EXPECT_EQ(app_request_path(platform::windows_flavour(), secure_uri, true), c.expected) << secure_uri;
+    EXPECT_EQ(app_request_path(web::windows_flavour(), secure_uri, true), c.expected) << secure_uri;
   }
 }
 
 TEST(RequestPath, UnixFlavourTakesTheCustomSchemeAddressAsItIs) {
   for (const PathCase& c : path_cases) {
     const std::string uri = "orvik://localhost" + std::string(c.path_and_more);
-    EXPECT_EQ(app_request_path(platform::unix_flavour(), uri, false), c.expected) << uri;
+    EXPECT_EQ(app_request_path(web::unix_flavour(), uri, false), c.expected) << uri;
   }
 }
 
 TEST(RequestPath, AnyOtherHostServesTheRootPage) {
-  EXPECT_EQ(app_request_path(platform::windows_flavour(), "http://orvik.example/styles.css", false), "index.html");
-  EXPECT_EQ(app_request_path(platform::unix_flavour(), "orvik://other/styles.css", false), "index.html");
+  EXPECT_EQ(app_request_path(web::windows_flavour(), "http://orvik.example/styles.css", false), "index.html");
+  EXPECT_EQ(app_request_path(web::unix_flavour(), "orvik://other/styles.css", false), "index.html");
   // Without the transport rewrite the address is not of the app scheme at all.
-  EXPECT_EQ(app_request_path(platform::windows_flavour(), "orvik://localhost/styles.css", true), "styles.css");
-  EXPECT_EQ(app_request_path(platform::windows_flavour(), "http://orvik.localhost/styles.css", true), "index.html");
+  EXPECT_EQ(app_request_path(web::windows_flavour(), "orvik://localhost/styles.css", true), "styles.css");
+  EXPECT_EQ(app_request_path(web::windows_flavour(), "http://orvik.localhost/styles.css", true), "index.html");
   // A port or a longer host name is kept as part of the path: it names no asset.
-  EXPECT_EQ(app_request_path(platform::windows_flavour(), "http://orvik.localhost:8080/x", false), ":8080/x");
-  EXPECT_EQ(app_request_path(platform::unix_flavour(), "orvik://localhostx/y", false), "x/y");
+  EXPECT_EQ(app_request_path(web::windows_flavour(), "http://orvik.localhost:8080/x", false), ":8080/x");
+  EXPECT_EQ(app_request_path(web::unix_flavour(), "orvik://localhostx/y", false), "x/y");
 }
 
 TEST(WindowsPathSplit, ComponentsFollowWindowsRules) {
@@ -210,7 +211,7 @@ TEST(RequestPath, HostileAddressesOfAMebibyteStayLinearAndBounded) {
       {"one name", "/" + std::string(mebibyte, 'a')},
   };
   for (const Case& c : cases) {
-    for (const platform::Flavour* flavour : {&platform::windows_flavour(), &platform::unix_flavour()}) {
+    for (const web::Flavour* flavour : {&web::windows_flavour(), &web::unix_flavour()}) {
       const std::string uri = (flavour->is_windows() ? "http://orvik.localhost" : "orvik://localhost") + c.path;
       const std::string path = app_request_path(*flavour, uri, false);
       // Decoding at most triples a byte (one invalid byte becomes U+FFFD).

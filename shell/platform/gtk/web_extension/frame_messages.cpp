@@ -18,11 +18,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/frame_message_protocol.hpp"
+#include "web/frame_message_protocol.hpp"
 
 namespace {
 
-namespace protocol = orvik::platform;
+namespace protocol = orvik::web;
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvik::platform {
+namespace orvik::web {
 
 // Header names as the engine delivered them; lookups ignore letter case.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -29,4 +29,4 @@ struct HttpResponse {
 // The standard reason phrase of a status ("OK" for a status without one).
 std::string_view reason_phrase(int status);
 
-}  // namespace orvik::platform
+}  // namespace orvik::web

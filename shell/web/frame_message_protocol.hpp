@@ -14,7 +14,7 @@
 //   deliver_script         "(tts)"   frame, token, script
 //   deliver_bytes          "(ttsay)" frame, token, function script, bytes
 
-namespace orvik::platform {
+namespace orvik::web {
 
 inline constexpr const char* frame_post_function = "__ORVIK_FRAME_POST__";
 inline constexpr const char* message_from_document = "orvik-document-message";
@@ -25,4 +25,4 @@ inline constexpr const char* deliver_bytes_message = "orvik-deliver-bytes";
 // The extension's folder, relative to the folder of the executable.
 inline constexpr const char* web_extensions_folder = "web-extensions";
 
-}  // namespace orvik::platform
+}  // namespace orvik::web

@@ -1,7 +1,7 @@
 #pragma once
 // Sizes and positions in logical pixels (device pixels divided by the scale factor).
 
-namespace orvik::platform {
+namespace orvik::web {
 
 struct Size {
   double width = 0;
@@ -21,4 +21,4 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-}  // namespace orvik::platform
+}  // namespace orvik::web

@@ -1,10 +1,10 @@
-#include "bridge/absolute_url.hpp"
+#include "web/absolute_url.hpp"
 
 #include <boost/url/parse.hpp>
 
 #include "support/text.hpp"
 
-namespace orvik::bridge {
+namespace orvik::web {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<std::uint16_t> effective_port(boost::urls::url_view url) {
   return port;
 }
 
-}  // namespace orvik::bridge
+}  // namespace orvik::web

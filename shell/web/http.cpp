@@ -1,8 +1,8 @@
-#include "platform/http.hpp"
+#include "web/http.hpp"
 
 #include <algorithm>
 
-namespace orvik::platform {
+namespace orvik::web {
 
 namespace {
 bool iequals(std::string_view a, std::string_view b) {
@@ -33,4 +33,4 @@ std::string_view reason_phrase(int status) {
   }
 }
 
-}  // namespace orvik::platform
+}  // namespace orvik::web

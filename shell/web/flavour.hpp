@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvik::platform {
+namespace orvik::web {
 
 struct Flavour {
   enum class Kind { windows, unix };
@@ -29,4 +29,4 @@ struct Flavour {
 const Flavour& windows_flavour();
 const Flavour& unix_flavour();
 
-}  // namespace orvik::platform
+}  // namespace orvik::web

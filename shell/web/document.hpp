@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-namespace orvik::platform {
+namespace orvik::web {
 
 // A distinct integer type per kind of native object, so that a window handle cannot be passed
 // where a web view is expected.
@@ -52,4 +52,4 @@ struct BytesDelivery {  // `function` (a script that evaluates to a function) ca
 };
 using DocumentDelivery = std::variant<ScriptDelivery, BytesDelivery>;
 
-}  // namespace orvik::platform
+}  // namespace orvik::web

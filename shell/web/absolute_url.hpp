@@ -9,7 +9,7 @@
 #include <boost/url/url.hpp>
 #include <boost/url/url_view.hpp>
 
-namespace orvik::bridge {
+namespace orvik::web {
 
 // An absolute URL: a scheme, then the rest by the generic URI syntax. A port above 65535 does
 // not parse, and neither does an address of a web scheme (http, https, ws, wss, ftp) without a
@@ -22,4 +22,4 @@ namespace orvik::bridge {
 // The port of a URL, or nothing when it names none or names the default port of its scheme.
 [[nodiscard]] std::optional<std::uint16_t> effective_port(boost::urls::url_view url);
 
-}  // namespace orvik::bridge
+}  // namespace orvik::web

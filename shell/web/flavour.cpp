@@ -1,8 +1,8 @@
-#include "platform/flavour.hpp"
+#include "web/flavour.hpp"
 
-#include "platform/frame_message_protocol.hpp"
+#include "web/frame_message_protocol.hpp"
 
-namespace orvik::platform {
+namespace orvik::web {
 
 std::string Flavour::custom_scheme_base(std::string_view name, bool https) const {
   std::string base;
@@ -26,4 +26,4 @@ const Flavour& unix_flavour() {
   return flavour;
 }
 
-}  // namespace orvik::platform
+}  // namespace orvik::web
