@@ -56,7 +56,16 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
         .host = shell->host_,
         .events = shell->events_,
         .tasks = shell->tasks_,
-        .post_to_ui = [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); }};
+        .post_to_ui = [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); },
+        .identifier = config.identifier,
+        .system_folders =
+            [&platform] {
+              platform::SystemFolders folders = platform::read_system_folders();
+              // The engine keeps its data where the backend says; the page is told the same folder.
+              if (auto data = platform.user_data_dir()) folders.local_data = data->string();
+              return folders;
+            },
+        .current_dir = [] { return platform::current_dir(); }};
     auto made = make_families(family_services);
     if (!made) return Failure{std::move(made).error()};
     builtin.insert(builtin.begin(), std::make_move_iterator(made->begin()), std::make_move_iterator(made->end()));

@@ -13,6 +13,10 @@ namespace orvik::platform {
 // The folder that holds the running executable.
 Result<std::filesystem::path> executable_dir();
 
+// The process's current directory; the failure is the system's reason with its error number
+// ("No such file or directory (os error 2)").
+Result<std::string> current_dir();
+
 Status set_environment_variable(const std::string& name, const std::string& value);
 
 // Runs `work` on a new thread with the given name and stack size and waits for it to end.

@@ -18,6 +18,13 @@ Result<std::filesystem::path> executable_dir() {
   return path.parent_path();
 }
 
+Result<std::string> current_dir() {
+  std::error_code error;
+  auto path = std::filesystem::current_path(error);
+  if (error) return Failure{error.message() + " (os error " + std::to_string(error.value()) + ")"};
+  return path.string();
+}
+
 Status set_environment_variable(const std::string& name, const std::string& value) {
   if (::setenv(name.c_str(), value.c_str(), 1) != 0) return Failure{std::strerror(errno)};
   return {};

@@ -3,10 +3,13 @@
 // keeps what it needs from here at construction; nothing is looked up or attached later.
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "bridge/event_bus.hpp"
 #include "bridge/table_family.hpp"
 #include "host/host_registry.hpp"
+#include "platform/system_folders.hpp"
 #include "web/flavour.hpp"
 #include "support/task_runtime.hpp"
 
@@ -21,6 +24,13 @@ struct FamilyServices {
   TaskRuntime& tasks;
   // Runs a task on the UI thread later, never at once; one order across all threads.
   std::function<void(std::function<void()>)> post_to_ui;
+  // The configuration's application identifier (reverse domain name).
+  std::string_view identifier;
+  // The folders the system names for the user and the program (any thread); `local_data` is the
+  // folder that holds the web engine's data.
+  std::function<platform::SystemFolders()> system_folders;
+  // The process's current directory, or why it cannot be read (any thread).
+  std::function<Result<std::string>()> current_dir;
 
   // Where the family base runs the rows of a table.
   [[nodiscard]] bridge::CommandRunners runners() const {

@@ -1,7 +1,9 @@
 #pragma once
-// The `path` family: so far only its page script, which gives pages the flavour's path separator
-// and delimiter (`__ORVIK_INTERNALS__.plugins.path`). Its commands arrive with the path family;
-// until then each is answered "Command … not found".
+// The `path` family: path arithmetic for page script ("plugin:path|resolve_directory", "resolve",
+// "normalize", "join", "dirname", "extname", "basename", "is_absolute") by the flavour's rules,
+// and its page script, which gives pages the flavour's separator and delimiter
+// (`__ORVIK_INTERNALS__.plugins.path`). Paths from pages are text only: no command touches the
+// file system, except `resolve`, which reads the current directory.
 
 #include <span>
 
@@ -10,6 +12,7 @@
 
 namespace orvik::services::path {
 
+// The family's table, in the order the commands are listed.
 std::span<const bridge::CommandSpec<FamilyServices>> commands();
 
 const FamilyDefinition& family();

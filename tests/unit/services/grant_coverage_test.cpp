@@ -39,13 +39,15 @@ TEST(GrantCoverage, EveryBuiltFamilyProvidesEachOfItsGrantedCommands) {
   if (!to_do.empty()) std::cout << "Granted commands of families not built yet:\n" << to_do;
 }
 
-TEST(GrantCoverage, TheEventFamilyIsBuiltAndTheNotYetBuiltAreListed) {
+TEST(GrantCoverage, TheEventAndPathFamiliesAreBuiltAndTheNotYetBuiltAreListed) {
   const auto coverage = grant_coverage(builtin_family_definitions(), bridge::program_permission_tables());
-  const auto event = std::ranges::find(coverage, "event", &FamilyCoverage::family);
-  ASSERT_NE(event, coverage.end());
-  EXPECT_TRUE(event->built);
+  for (const char* name : {"event", "path"}) {
+    const auto family = std::ranges::find(coverage, std::string_view(name), &FamilyCoverage::family);
+    ASSERT_NE(family, coverage.end()) << name;
+    EXPECT_TRUE(family->built) << name;
+  }
   // Registered with their page script only so far: every granted command is still to do.
-  for (const char* name : {"path", "window"}) {
+  for (const char* name : {"window"}) {
     const auto family = std::ranges::find(coverage, std::string_view(name), &FamilyCoverage::family);
     ASSERT_NE(family, coverage.end()) << name;
     EXPECT_FALSE(family->built) << name;

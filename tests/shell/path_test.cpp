@@ -1,0 +1,164 @@
+// The path family on the headless backend: a page posts path commands and gets the flavour's
+// answers, the base folders of the running program, and the argument texts for bad input.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "headless_shell.hpp"
+#include "platform/process.hpp"
+
+namespace orvik {
+namespace {
+
+using test_support::CallReply;
+using test_support::HeadlessShell;
+
+CallReply ok(const std::string& json) { return {true, json}; }
+CallReply error(const std::string& json) { return {false, json}; }
+
+std::string quoted(const std::string& text) { return boost::json::serialize(boost::json::value(boost::json::string(text))); }
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class PathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(harness_.setup_error(), ""); }
+  CallReply call(const std::string& command, const std::string& payload) {
+    return harness_.call("plugin:path|" + command, payload);
+  }
+  std::string identifier() { return harness_.shell().context().config.identifier; }
+
+  HeadlessShell harness_{{.data_folder = "orvik-path-test"}};
+};
+
+TEST_F(PathTest, EachCommandAnswersByTheUnixRules) {
+  struct Case {
+    std::string command;
+    std::string payload;
+    CallReply reply;
+  };
+  const std::vector<Case> cases = {
+      {"join", R"({"paths":["a","","b/","../c"]})", ok(R"("a/c")")},
+      {"join", R"({"paths":[]})", ok(R"(".")")},
+      {"normalize", R"({"path":"a/b/../c/"})", ok(R"("a/c/")")},
+      {"normalize", R"({"path":""})", ok(R"(".")")},
+      {"dirname", R"({"path":"/srv/app/file.txt"})", ok(R"("/srv/app")")},
+      {"dirname", R"({"path":"/"})", error(R"("path does not have a parent")")},
+      {"extname", R"({"path":"archive.tar.gz"})", ok(R"("gz")")},
+      {"extname", R"({"path":"/home/a/.profile"})", error(R"("path does not have an extension")")},
+      {"basename", R"({"path":"/dir/file.txt","ext":".txt"})", ok(R"("file")")},
+      {"basename", R"({"path":"/dir/file.txt","ext":null})", ok(R"("file.txt")")},
+      {"basename", R"({"path":"/dir/.."})", error(R"("path does not have a basename")")},
+      {"is_absolute", R"({"path":"/a"})", ok("true")},
+      {"is_absolute", R"({"path":"a"})", ok("false")},
+  };
+  for (const auto& [command, payload, reply] : cases) {
+    EXPECT_EQ(call(command, payload), reply) << command << " " << payload;
+  }
+}
+
+TEST_F(PathTest, ArgumentsThatDoNotDecodeAreRefusedWithTheArgumentText) {
+  const std::string numbers = "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23";
+  struct Case {
+    std::string command;
+    std::string payload;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"resolve_directory", R"({"directory":24})",
+       "invalid args `directory` for command `resolve_directory`: invalid value: 24, expected one of: " + numbers},
+      {"resolve_directory", R"({"directory":0,"path":"x"})",
+       "invalid args `directory` for command `resolve_directory`: invalid value: 0, expected one of: " + numbers},
+      {"resolve_directory", R"({"directory":"7"})",
+       "invalid args `directory` for command `resolve_directory`: invalid type: string \"7\", expected u16"},
+      {"resolve_directory", R"({"path":"x"})",
+       "invalid args `directory` for command `resolve_directory`: command resolve_directory missing required key directory"},
+      {"resolve_directory", R"({"directory":21,"path":5})",
+       "invalid args `path` for command `resolve_directory`: invalid type: integer `5`, expected a string"},
+      {"join", R"({"paths":"a/b"})", "invalid args `paths` for command `join`: invalid type: string \"a/b\", expected a sequence"},
+      {"resolve", R"({"paths":["a",1]})", "invalid args `paths` for command `resolve`: invalid type: integer `1`, expected a string"},
+      {"normalize", "{}", "invalid args `path` for command `normalize`: command normalize missing required key path"},
+      {"basename", R"({"path":"a","ext":true})",
+       "invalid args `ext` for command `basename`: invalid type: boolean `true`, expected a string"},
+  };
+  for (const auto& [command, payload, text] : cases) {
+    EXPECT_EQ(call(command, payload), error(quoted(text))) << command << " " << payload;
+  }
+}
+
+TEST_F(PathTest, ResolveStartsFromTheProcessCurrentDirectory) {
+  const auto current = platform::current_dir();
+  ASSERT_TRUE(current);
+  const std::string expected = (std::filesystem::path(*current) / "b").lexically_normal().string();
+  EXPECT_EQ(call("resolve", R"({"paths":["a","../b/."]})"), ok(quoted(expected)));
+  EXPECT_EQ(call("resolve", R"({"paths":["/etc","x"]})"), ok(R"("/etc/x")"));
+}
+
+TEST_F(PathTest, BaseFoldersAreThoseOfTheRunningProgram) {
+  // The web engine's data folder: the headless backend's data folder joined with the identifier.
+  const std::string engine_data =
+      (harness_.platform().user_data_dir().value() / identifier()).string();
+  EXPECT_EQ(call("resolve_directory", R"({"directory":15})"), ok(quoted(engine_data)));
+  EXPECT_EQ(call("resolve_directory", R"({"directory":17,"path":"today.log"})"),
+            ok(quoted(engine_data + "/logs/today.log")));
+
+  // Below the executable's folder a page's path cannot climb out or restart at the root.
+  const auto executable_folder = platform::executable_dir();
+  ASSERT_TRUE(executable_folder);
+  EXPECT_EQ(call("resolve_directory", R"({"directory":11,"path":"../x"})"),
+            ok(quoted(executable_folder->string() + "/_up_/x")));
+  EXPECT_EQ(call("resolve_directory", R"({"directory":11,"path":"/etc/passwd"})"),
+            ok(quoted(executable_folder->string() + "/_root_/etc/passwd")));
+
+  const ScopedVariable home("HOME", "/home/amina");
+  const ScopedVariable config("XDG_CONFIG_HOME", "/srv/config");
+  EXPECT_EQ(call("resolve_directory", R"({"directory":13})"), ok(quoted("/srv/config/" + identifier())));
+  EXPECT_EQ(call("resolve_directory", R"({"directory":21,"path":"notes"})"), ok(R"("/home/amina/notes")"));
+  // Any other base takes an absolute path as it is.
+  EXPECT_EQ(call("resolve_directory", R"({"directory":21,"path":"/etc/hosts"})"), ok(R"("/etc/hosts")"));
+  {
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", "relative/run");
+    EXPECT_EQ(call("resolve_directory", R"({"directory":22})"), error(R"("unknown path")"));
+  }
+}
+
+TEST(PathWindowsFlavour, TheWindowsFlavourAnswersByTheWindowsRules) {
+  HeadlessShell harness({.data_folder = "orvik-path-windows-test", .settings = {.flavour = &web::windows_flavour()}});
+  ASSERT_EQ(harness.setup_error(), "");
+  const auto call = [&](const std::string& command, const std::string& payload) {
+    return harness.call("plugin:path|" + command, payload, "http://orvik.localhost/index.html");
+  };
+  EXPECT_EQ(call("join", R"({"paths":["a","","b"]})"), ok(R"("a\\b")"));
+  EXPECT_EQ(call("normalize", R"({"path":"a/b/../c/"})"), ok(R"("a\\c\\")"));
+  EXPECT_EQ(call("basename", R"({"path":"C:\\dir\\file.txt","ext":".txt"})"), ok(R"("file")"));
+  EXPECT_EQ(call("is_absolute", R"({"path":"\\a"})"), ok("false"));
+  EXPECT_EQ(call("dirname", R"({"path":"C:\\"})"), error(R"("path does not have a parent")"));
+}
+
+}  // namespace
+}  // namespace orvik
