@@ -1,20 +1,42 @@
-  // core: calling native commands, callbacks, file addresses.
+  // core: calling native commands, callbacks, file addresses, native objects held by id.
   const SERIALIZE_TO_IPC_FN = '__ORVIK_TO_IPC_KEY__'
+  const internals = () => window.__ORVIK_INTERNALS__
+
+  // What a page's own tests put in place of the bridge (the mocks namespace); empty otherwise.
+  const mocked = { ipc: null, osName: null, windows: null }
 
   function transformCallback(callback, once = false) {
-    return window.__ORVIK_INTERNALS__.transformCallback(callback, once)
+    return internals().transformCallback(callback, once)
   }
 
+  // Every wrapper of this object calls through here, so a mocked bridge sees every call.
   function invoke(cmd, args = {}, options) {
-    return window.__ORVIK_INTERNALS__.invoke(cmd, args, options)
+    if (mocked.ipc) {
+      const handler = mocked.ipc
+      return new Promise((resolve) => resolve(handler(cmd, args, options)))
+    }
+    return internals().invoke(cmd, args, options)
   }
 
   function convertFileSrc(filePath, protocol = 'asset') {
-    return window.__ORVIK_INTERNALS__.convertFileSrc(filePath, protocol)
+    if (mocked.osName) {
+      const path = encodeURIComponent(filePath)
+      return mocked.osName === 'windows' || mocked.osName === 'android'
+        ? `http://${protocol}.localhost/${path}`
+        : `${protocol}://localhost/${path}`
+    }
+    return internals().convertFileSrc(filePath, protocol)
   }
 
   function isOrvik() {
     return !!(globalThis || window).isOrvik
+  }
+
+  // The labels this document lives in (or the mocked ones).
+  function currentLabels() {
+    if (mocked.windows) return { window: mocked.windows[0], webview: mocked.windows[0] }
+    const metadata = internals().metadata
+    return { window: metadata.currentWindow.label, webview: metadata.currentWebview.label }
   }
 
   // A stream of messages from a native command to one function of the page. Pass the channel as
@@ -98,4 +120,65 @@
     }
   }
 
-  const core = { Channel, SERIALIZE_TO_IPC_FN, convertFileSrc, invoke, isOrvik, transformCallback }
+  // A native object that the page holds by its resource id; `close` releases it.
+  class Resource {
+    #rid
+
+    constructor(rid) {
+      this.#rid = rid
+    }
+
+    get rid() {
+      return this.#rid
+    }
+
+    async close() {
+      await invoke('plugin:resources|close', { rid: this.rid })
+    }
+  }
+
+  // A subscription to a family's own events, made by addPluginListener.
+  class PluginListener {
+    constructor(plugin, event, channelId) {
+      this.plugin = plugin
+      this.event = event
+      this.channelId = channelId
+    }
+
+    async unregister() {
+      await invoke(`plugin:${this.plugin}|remove_listener`, { event: this.event, channelId: this.channelId })
+    }
+  }
+
+  async function addPluginListener(plugin, event, cb) {
+    const handler = new Channel(cb)
+    try {
+      await invoke(`plugin:${plugin}|register_listener`, { event, handler })
+    } catch (failure) {
+      handler.cleanupCallback()
+      throw failure
+    }
+    return new PluginListener(plugin, event, handler.id)
+  }
+
+  function checkPermissions(plugin) {
+    return invoke(`plugin:${plugin}|check_permissions`)
+  }
+
+  function requestPermissions(plugin) {
+    return invoke(`plugin:${plugin}|request_permissions`)
+  }
+
+  const core = {
+    Channel,
+    PluginListener,
+    Resource,
+    SERIALIZE_TO_IPC_FN,
+    addPluginListener,
+    checkPermissions,
+    convertFileSrc,
+    invoke,
+    isOrvik,
+    requestPermissions,
+    transformCallback,
+  }

@@ -20,8 +20,6 @@
       RESUMED: 'orvik://resumed',
     })
 
-    const internals = () => window.__ORVIK_INTERNALS__
-
     // A text names a label (any window or web view with it); an object is a target already.
     function labelTarget(target) {
       return typeof target === 'string' ? { kind: 'AnyLabel', label: target } : target
@@ -36,7 +34,7 @@
 
     async function unlisten(event, eventId) {
       window.__ORVIK_EVENT_PLUGIN_INTERNALS__.unregisterListener(event, eventId)
-      await internals().invoke('plugin:event|unlisten', { event, eventId })
+      await invoke('plugin:event|unlisten', { event, eventId })
     }
 
     // Resolves to a function that ends the subscription.
@@ -44,7 +42,7 @@
       const handlerId = internals().transformCallback(handler)
       let eventId
       try {
-        eventId = await internals().invoke('plugin:event|listen', {
+        eventId = await invoke('plugin:event|listen', {
           event,
           target: listenTarget(options),
           handler: handlerId,
@@ -70,11 +68,11 @@
     }
 
     async function emit(event, payload) {
-      await internals().invoke('plugin:event|emit', { event, payload })
+      await invoke('plugin:event|emit', { event, payload })
     }
 
     async function emitTo(target, event, payload) {
-      await internals().invoke('plugin:event|emit_to', { target: labelTarget(target), event, payload })
+      await invoke('plugin:event|emit_to', { target: labelTarget(target), event, payload })
     }
 
     return { OrvikEvent, emit, emitTo, listen, once }
