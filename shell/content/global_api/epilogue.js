@@ -1,16 +1,16 @@
-  return {
-    app,
-    core,
-    dpi,
-    event,
-    image,
-    menu,
-    mocks,
-    path,
-    tray,
-    webview,
-    webviewWindow,
-    window: windowApi,
-  }
+return {
+  app,
+  core,
+  dpi,
+  event,
+  image,
+  menu,
+  mocks,
+  path,
+  tray,
+  webview,
+  webviewWindow,
+  window: windowApi,
+}
 })()
 window.__ORVIK__ = __ORVIK_IIFE__
