@@ -15,22 +15,16 @@ class Labelled {
 
   async listen(name, handler) {
     if (!pageOnlyEvents.includes(name)) return event.listen(name, handler, { target: this.#target() })
-    const handlers = this.#local.get(name) || []
-    this.#local.set(name, handlers)
-    handlers.push(handler)
-    return async () => {
-      const at = handlers.indexOf(handler)
-      if (at >= 0) handlers.splice(at, 1)
-    }
+    return this.#listenLocally(name, handler)
   }
 
   async once(name, handler) {
     if (!pageOnlyEvents.includes(name)) return event.once(name, handler, { target: this.#target() })
-    const unlisten = await this.listen(name, (delivered) => {
-      unlisten()
+    const stop = this.#listenLocally(name, (delivered) => {
+      stop()
       handler(delivered)
     })
-    return unlisten
+    return stop
   }
 
   async emit(name, payload) { if (!this.#emitLocally(name, payload)) await event.emit(name, payload) }
@@ -43,6 +37,16 @@ class Labelled {
     if (!pageOnlyEvents.includes(name)) return false
     for (const handler of (this.#local.get(name) || []).slice()) handler({ event: name, id: -1, payload })
     return true
+  }
+
+  #listenLocally(name, handler) {
+    const handlers = this.#local.get(name) || []
+    this.#local.set(name, handlers)
+    handlers.push(handler)
+    return async () => {
+      const at = handlers.indexOf(handler)
+      if (at >= 0) handlers.splice(at, 1)
+    }
   }
 
   #target() { return { kind: targetKinds.find(([Kind]) => this instanceof Kind)[1], label: this.label } }
