@@ -183,39 +183,29 @@ const windowApi = (function () {
   targetKinds.push([Window, 'Window'])
   addLookups(Window, () => getCurrentWindow(), () => getAllWindows())
 
-  // Commands that take only the label, and those that take the label and one `value`.
-  const plain = {
-    title: 'title', theme: 'theme', scaleFactor: 'scale_factor', isFullscreen: 'is_fullscreen',
-    isMinimized: 'is_minimized', isMaximized: 'is_maximized', isFocused: 'is_focused',
-    isDecorated: 'is_decorated', isResizable: 'is_resizable', isMaximizable: 'is_maximizable',
-    isMinimizable: 'is_minimizable', isClosable: 'is_closable', isVisible: 'is_visible',
-    isEnabled: 'is_enabled', isAlwaysOnTop: 'is_always_on_top', activityName: 'activity_name',
-    sceneIdentifier: 'scene_identifier', center: 'center', maximize: 'maximize',
-    unmaximize: 'unmaximize', toggleMaximize: 'toggle_maximize', minimize: 'minimize',
-    unminimize: 'unminimize', show: 'show', hide: 'hide', close: 'close', destroy: 'destroy',
-    setFocus: 'set_focus', startDragging: 'start_dragging',
-  }
-  const withValue = {
-    setResizable: 'set_resizable', setMaximizable: 'set_maximizable', setMinimizable: 'set_minimizable',
-    setClosable: 'set_closable', setTitle: 'set_title', setDecorations: 'set_decorations',
-    setShadow: 'set_shadow', setEffects: 'set_effects', setAlwaysOnTop: 'set_always_on_top',
-    setAlwaysOnBottom: 'set_always_on_bottom', setContentProtected: 'set_content_protected',
-    setSize: 'set_size', setMinSize: 'set_min_size', setMaxSize: 'set_max_size',
-    setPosition: 'set_position', setFullscreen: 'set_fullscreen',
-    setFullscreenOnMonitor: 'set_fullscreen_on_monitor', setSimpleFullscreen: 'set_simple_fullscreen',
-    setFocusable: 'set_focusable', setSkipTaskbar: 'set_skip_taskbar', setCursorGrab: 'set_cursor_grab',
-    setCursorVisible: 'set_cursor_visible', setCursorIcon: 'set_cursor_icon',
-    setCursorPosition: 'set_cursor_position', setIgnoreCursorEvents: 'set_ignore_cursor_events',
-    startResizeDragging: 'start_resize_dragging', setBadgeCount: 'set_badge_count',
-    setBadgeLabel: 'set_badge_label', setProgressBar: 'set_progress_bar',
-    setVisibleOnAllWorkspaces: 'set_visible_on_all_workspaces', setTitleBarStyle: 'set_title_bar_style',
-    setBackgroundColor: 'set_background_color', setTheme: 'set_theme', setEnabled: 'set_enabled',
-  }
+  // Methods by name (the command is the name in snake case): those that take only the label,
+  // and those that take the label and one `value`.
+  const plain = [
+    'title', 'theme', 'scaleFactor', 'isFullscreen', 'isMinimized', 'isMaximized', 'isFocused',
+    'isDecorated', 'isResizable', 'isMaximizable', 'isMinimizable', 'isClosable', 'isVisible', 'isEnabled',
+    'isAlwaysOnTop', 'activityName', 'sceneIdentifier', 'center', 'maximize', 'unmaximize', 'toggleMaximize',
+    'minimize', 'unminimize', 'show', 'hide', 'close', 'destroy', 'setFocus', 'startDragging',
+  ]
+  const withValue = [
+    'setResizable', 'setMaximizable', 'setMinimizable', 'setClosable', 'setTitle', 'setDecorations',
+    'setShadow', 'setEffects', 'setAlwaysOnTop', 'setAlwaysOnBottom', 'setContentProtected', 'setSize',
+    'setMinSize', 'setMaxSize', 'setPosition', 'setFullscreen', 'setFullscreenOnMonitor',
+    'setSimpleFullscreen', 'setFocusable', 'setSkipTaskbar', 'setCursorGrab', 'setCursorVisible',
+    'setCursorIcon', 'setCursorPosition', 'setIgnoreCursorEvents', 'startResizeDragging', 'setBadgeCount',
+    'setBadgeLabel', 'setProgressBar', 'setVisibleOnAllWorkspaces', 'setTitleBarStyle', 'setBackgroundColor',
+    'setTheme', 'setEnabled',
+  ]
   const define = (method, body) =>
     Object.defineProperty(Window.prototype, method, { value: body, writable: true, configurable: true })
-  for (const [method, command] of Object.entries(plain)) {
+  const command = (method) => 'plugin:window|' + method.replace(/[A-Z]/g, (letter) => '_' + letter.toLowerCase())
+  for (const method of plain) {
     define(method, function () {
-      return invoke(`plugin:window|${command}`, { label: this.label })
+      return invoke(command(method), { label: this.label })
     })
   }
   const converted = {
@@ -227,9 +217,9 @@ const windowApi = (function () {
       return new Kind(await invoke(`plugin:window|${command}`, { label: this.label }))
     })
   }
-  for (const [method, command] of Object.entries(withValue)) {
+  for (const method of withValue) {
     define(method, function (value) {
-      return invoke(`plugin:window|${command}`, { label: this.label, value: value ?? null })
+      return invoke(command(method), { label: this.label, value: value ?? null })
     })
   }
 
