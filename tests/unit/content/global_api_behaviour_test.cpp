@@ -272,7 +272,9 @@ TEST(GlobalApiBehaviour, CreationOutcomesReachThePageOnlyEventsWithoutTheBridge)
   test::GlobalApiPage page;
   page.run(R"(
     var seen = []
-    test.answers['plugin:window|create'] = { reject: 'a window with label `b` already exists' }
+    test.answers['plugin:window|create'] = (payload) => {
+      if (payload.options.label === 'b') throw 'a window with label `b` already exists'
+    }
     var made = new __ORVIK__.window.Window('a', {})
     made.once('orvik://created', (e) => seen.push(['a created', e.id, e.payload ?? null]))
     var failed = new __ORVIK__.window.Window('b', {})
