@@ -48,7 +48,7 @@ TEST_F(EngineTest, LivePageHasEveryNamespaceAndEveryWrapperIsRefused) {
   // Every call of every wrapper ended in the grants' refusal, nothing else.
   EXPECT_TRUE(client.wait_for_output(
       R"(PAGE-API-REMOTE {"namespaces":"app core dpi event image menu mocks path tray webview webviewWindow window",)"
-      R"("calls":339,"unexpected":[]})",
+      R"("calls":341,"unexpected":[]})",
       1s))
       << client.output().substr(0, 4000);
   // One refused command of each family, the tray's included (no family runs it, the grants refuse first).
