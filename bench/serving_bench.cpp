@@ -125,7 +125,7 @@ void BM_Part_PolicyAssembly(benchmark::State& state) {
   Fixture& f = fixture();
   const auto hashes = f.context.assets.hashes_for("/index.html");
   for (auto _ : state) {
-    auto page = content::assemble_csp(f.plain_page, hashes, *f.context.config.security.csp,
+    auto page = content::assemble_csp(f.plain_page, hashes, *f.scheme.policy,
                                       f.context.config.security.dangerous_disable_asset_csp_modification,
                                       f.scheme.random);
     benchmark::DoNotOptimize(page);

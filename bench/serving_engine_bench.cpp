@@ -6,7 +6,10 @@
 // is set against the floor's of the same round.
 // Target: median time per request <= 1.1x the floor's.
 //
-//   orvik_bench_serving_engine [rounds]
+//   orvik_bench_serving_engine [rounds] [client]
+//
+// `client` runs another build of the local client in place of this one's (a build from before a
+// change, say), against the same floor.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  const std::string client_program = argc > 2 ? argv[2] : ORVIK_BENCH_LOCAL_CLIENT;
   const auto data_home = std::filesystem::temp_directory_path() / "orvik-serving-engine-bench";
   const std::filesystem::path frontend = ORVIK_BENCH_FRONTEND;
   std::vector<std::string> floor_command = {ORVIK_BENCH_SCHEME_FLOOR, "floor://localhost/local-bench.html?mode=serving",
@@ -76,7 +80,7 @@ int main(int argc, char** argv) {
   std::map<std::string, std::vector<double>> floor_pooled, client_pooled, paired;
   for (int round = 0; round < rounds; ++round) {
     auto floor = run_once(floor_command, data_home);
-    auto client = run_once({ORVIK_BENCH_LOCAL_CLIENT}, data_home);
+    auto client = run_once({client_program}, data_home);
     if (floor.empty() || client.empty()) return 1;
     for (const auto& path : paths) {
       floor_pooled[path].insert(floor_pooled[path].end(), floor[path].begin(), floor[path].end());

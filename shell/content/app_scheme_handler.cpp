@@ -1,5 +1,6 @@
 #include "content/app_scheme_handler.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -29,6 +30,10 @@ std::optional<FoundAsset> find_asset(const AssetSource& assets, std::string_view
   return std::nullopt;
 }
 
+bool is_ascii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 Result<web::HttpResponse> build_response(const AppSchemeContext& context, std::string_view path) {
   auto found = find_asset(context.assets, path);
   if (!found) return Failure{"asset not found: " + std::string(path)};
@@ -36,10 +41,11 @@ Result<web::HttpResponse> build_response(const AppSchemeContext& context, std::s
   web::HttpResponse response;
   std::optional<std::string> policy;
   if (found->key.ends_with(".html")) {
-    std::string html = utf8_lossy(found->bytes);
-    if (context.security.csp) {
+    // Most pages are plain ASCII, which is valid UTF-8 as it stands: no second copy for them.
+    std::string html = is_ascii(found->bytes) ? std::move(found->bytes) : utf8_lossy(found->bytes);
+    if (context.policy) {
       const std::vector<PolicyHash> hashes = context.assets.hashes_for(found->key);
-      AssembledPage page = assemble_csp(std::move(html), hashes, *context.security.csp,
+      AssembledPage page = assemble_csp(std::move(html), hashes, *context.policy,
                                         context.security.dangerous_disable_asset_csp_modification, context.random);
       response.body = std::move(page.html);
       policy = std::move(page.policy);
@@ -77,6 +83,14 @@ web::HttpResponse handle_app_request(const AppSchemeContext& context, const web:
   auto built = build_response(context, path);
   if (!built) return failure_response(context.window_origin, std::move(built).error());
   return std::move(built).value();
+}
+
+bool answers_at_once(const AppSchemeContext& context, const web::HttpRequest& request) {
+  const std::string path = app_request_path(context.flavour, request.uri, context.use_https_scheme);
+  for (const std::string& key : candidate_asset_keys(path)) {
+    if (auto size = context.assets.stored_size(key)) return *size <= quick_asset_limit;
+  }
+  return true;
 }
 
 std::string security_header_value(const config::HeaderValue& value) {

@@ -2,9 +2,9 @@
 // Answers a request of the app scheme `orvik` from the embedded asset table: the asset found for
 // the request path, its content type, "Access-Control-Allow-Origin" with the window origin, the
 // configured security headers and, for HTML pages while a policy is configured, a content
-// security policy of its own. Pure: it runs on a worker thread and keeps nothing between
-// requests; registering the scheme and completing the engine's pending answer on the UI thread
-// belong to the platform layer.
+// security policy of its own. Pure: it runs on any thread and keeps nothing between requests;
+// registering the scheme and completing the engine's pending answer on the UI thread belong to
+// the platform layer.
 
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "config/config_record.hpp"
 #include "content/asset_source.hpp"
+#include "content/csp_assembly.hpp"
 #include "web/flavour.hpp"
 #include "web/http.hpp"
 #include "support/random.hpp"
@@ -26,6 +27,8 @@ struct AppSchemeContext {
   const config::SecurityConfig& security;
   const AssetSource& assets;
   RandomFill random;  // the source of the policy nonces
+  // The configured policy, split here once rather than for every page served.
+  std::optional<SplitPolicy> policy = security.csp ? std::optional<SplitPolicy>(*security.csp) : std::nullopt;
 };
 
 // The response to one request: status 200 with the asset, or status 500 with "Content-Type"
@@ -34,6 +37,15 @@ struct AppSchemeContext {
 // ("failed to parse header value").
 [[nodiscard]] web::HttpResponse handle_app_request(const AppSchemeContext& context,
                                                         const web::HttpRequest& request);
+
+// Assets stored in at most this many bytes are built where the request was taken: a few tens of
+// microseconds of work, less than handing the request to another thread and back costs.
+inline constexpr std::size_t quick_asset_limit = 8 * 1024;
+
+// True when the asset that answers `request` (or the failure text, when none does) is small
+// enough to build on the thread that took the request; a larger one goes to the task runtime so
+// that the UI thread never waits for it.
+[[nodiscard]] bool answers_at_once(const AppSchemeContext& context, const web::HttpRequest& request);
 
 // The value of a configured security header: a text as it is, a list joined with ", ", a map
 // sorted by key with each entry written "key value" and the entries joined with "; ".

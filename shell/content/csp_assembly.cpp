@@ -15,7 +15,7 @@ using config::CspSources;
 
 // Directives in the order of their first appearance; names are unique. A policy has about ten
 // directives, so a linear search beats any map here.
-using DirectiveList = std::vector<std::pair<std::string, CspSources>>;
+using DirectiveList = SplitPolicy::Directives;
 
 constexpr std::string_view ascii_whitespace = " \t\n\f\r";
 constexpr std::string_view self_source = "'self'";
@@ -69,12 +69,6 @@ DirectiveList parse_policy_text(std::string_view text) {
     if (separator == std::string_view::npos) return directives;
     text.remove_prefix(separator + 1);
   }
-}
-
-DirectiveList directive_list(const config::ContentSecurityPolicy& policy) {
-  if (const auto* text = std::get_if<std::string>(&policy)) return parse_policy_text(*text);
-  const auto& map = std::get<config::CspDirectiveMap>(policy);
-  return DirectiveList(map.begin(), map.end());
 }
 
 bool is_exempt(const config::CspModificationExemption& exemption, std::string_view directive) {
@@ -182,10 +176,24 @@ std::string header_text(const DirectiveList& directives) {
 
 }  // namespace
 
+SplitPolicy::SplitPolicy(const config::ContentSecurityPolicy& policy) {
+  if (const auto* text = std::get_if<std::string>(&policy)) {
+    directives_ = parse_policy_text(*text);
+  } else {
+    const auto& map = std::get<config::CspDirectiveMap>(policy);
+    directives_.assign(map.begin(), map.end());
+  }
+}
+
 AssembledPage assemble_csp(std::string html, std::span<const PolicyHash> hashes,
                            const config::ContentSecurityPolicy& policy,
                            const config::CspModificationExemption& exemption, const RandomFill& random) {
-  DirectiveList directives = directive_list(policy);
+  return assemble_csp(std::move(html), hashes, SplitPolicy(policy), exemption, random);
+}
+
+AssembledPage assemble_csp(std::string html, std::span<const PolicyHash> hashes, const SplitPolicy& policy,
+                           const config::CspModificationExemption& exemption, const RandomFill& random) {
+  DirectiveList directives = policy.directives();
 
   std::vector<std::string_view> script_hashes;
   std::vector<std::string_view> style_hashes;

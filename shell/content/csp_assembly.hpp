@@ -6,6 +6,8 @@
 
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/config_record.hpp"
 #include "content/asset_source.hpp"
@@ -21,9 +23,29 @@ struct AssembledPage {
   std::string policy;  // the "Content-Security-Policy" header value for this one response
 };
 
+// The configured policy taken apart into directives. The configuration does not change while
+// the program runs, so a web view's handler splits it once and every response starts from a
+// copy. Directives keep the order of their first appearance in a policy text, or the map's order
+// for a configured map; a later occurrence of a name replaces the earlier one's sources.
+class SplitPolicy {
+ public:
+  using Directives = std::vector<std::pair<std::string, config::CspSources>>;
+
+  explicit SplitPolicy(const config::ContentSecurityPolicy& policy);
+  const Directives& directives() const { return directives_; }
+
+ private:
+  Directives directives_;
+};
+
 // `hashes` are the page's hash sources in table order (AssetSource::hashes_for). Eight random
-// bytes are drawn per nonce, all script nonces before all style nonces. Directives keep the
-// order of their first appearance in a policy text, or the map's order for a configured map.
+// bytes are drawn per nonce, all script nonces before all style nonces.
+[[nodiscard]] AssembledPage assemble_csp(std::string html, std::span<const PolicyHash> hashes,
+                                         const SplitPolicy& policy,
+                                         const config::CspModificationExemption& exemption,
+                                         const RandomFill& random);
+
+// The same for a policy not split beforehand.
 [[nodiscard]] AssembledPage assemble_csp(std::string html, std::span<const PolicyHash> hashes,
                                          const config::ContentSecurityPolicy& policy,
                                          const config::CspModificationExemption& exemption,

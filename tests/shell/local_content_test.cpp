@@ -1,13 +1,17 @@
 // The app scheme as a web view sees it on the headless backend: each request answered from the
-// asset table on the task runtime and completed on the UI thread.
+// asset table, a small asset at once, a large one on the task runtime and completed on the UI
+// thread.
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
 #include "app/shell.hpp"
+#include "content/app_scheme_handler.hpp"
+#include "web/protocol.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "program_context.hpp"
 
@@ -110,6 +114,40 @@ TEST_F(LocalContentTest, EscapedPathIsLookedUpDecoded) {
   EXPECT_EQ(response.body, "body { margin: 0 }");
   EXPECT_EQ(header(response, "Content-Type"), "text/css");
   EXPECT_EQ(header(response, "Content-Security-Policy"), "<absent>");
+}
+
+// A small asset is answered while the engine's call is still on the stack; a large one is built on
+// the task runtime, so the UI thread is free until its answer is posted back, whole.
+TEST_F(LocalContentTest, LargeAssetsAreBuiltOffTheUiThreadAndArriveWhole) {
+  std::string large(4 * content::quick_asset_limit, '\0');
+  std::uint32_t state = 7;
+  for (char& byte : large) {
+    state = state * 1664525 + 1013904223;
+    byte = static_cast<char>(state >> 24);
+  }
+  FixtureTable fixture{{"/big.bin", large}, {"/index.html", "<!DOCTYPE html><p>root</p>"}, {"/small.js", "go()"}};
+  start(fixture.table());
+
+  struct Recording final : platform::SchemeResponder {
+    void respond(web::HttpResponse response) override { answer = std::move(response); }
+    std::optional<web::HttpResponse> answer;
+  };
+  const auto* view = platform_->webview(webview_);
+  const auto scheme = std::find_if(view->options.schemes.begin(), view->options.schemes.end(),
+                                   [](const auto& custom) { return custom.name == web::app_scheme; });
+  ASSERT_NE(scheme, view->options.schemes.end());
+
+  auto small = std::make_shared<Recording>();
+  scheme->handler(webview_, web::HttpRequest{"GET", "orvik://localhost/small.js", {}, {}}, small);
+  ASSERT_TRUE(small->answer);
+  EXPECT_EQ(small->answer->body, "go()");
+
+  auto big = std::make_shared<Recording>();
+  scheme->handler(webview_, web::HttpRequest{"GET", "orvik://localhost/big.bin", {}, {}}, big);
+  EXPECT_FALSE(big->answer) << "a large asset was built on the UI thread";
+  ASSERT_TRUE(platform_->pump_until([&] { return big->answer.has_value(); }));
+  EXPECT_EQ(big->answer->status, 200);
+  EXPECT_TRUE(big->answer->body == large) << "the body differs from the asset";
 }
 
 TEST_F(LocalContentTest, MissingRootPageAnswers500WithThePath) {

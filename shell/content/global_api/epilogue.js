@@ -1,3 +1,16 @@
-  return { core, event }
+return {
+  app,
+  core,
+  dpi,
+  event,
+  image,
+  menu,
+  mocks,
+  path,
+  tray,
+  webview,
+  webviewWindow,
+  window: windowApi,
+}
 })()
-window.__ORVIK__=__ORVIK_IIFE__;
+window.__ORVIK__ = __ORVIK_IIFE__

@@ -51,8 +51,10 @@ const PageHashes page_hashes[] = {{"/index.html", index_hashes}};
 // The fixture files compressed the way the build compresses the front end.
 class FixtureAssets {
  public:
-  explicit FixtureAssets(bool with_root_page) {
-    for (const FixtureFile& file : fixture_files) {
+  explicit FixtureAssets(bool with_root_page) : FixtureAssets(fixture_files, with_root_page) {}
+  // `files` sorted by key in byte order.
+  explicit FixtureAssets(std::span<const FixtureFile> files, bool with_root_page = true) {
+    for (const FixtureFile& file : files) {
       if (!with_root_page && file.key == "/index.html") continue;
       std::vector<std::uint8_t> compressed(BrotliEncoderMaxCompressedSize(file.content.size()) + 16);
       std::size_t size = compressed.size();
@@ -165,6 +167,62 @@ TEST_F(AppSchemeHandler, RootAndUnknownPathsServeTheRootPageWithAFreshPolicy) {
     const std::string policy = header(response, "Content-Security-Policy");
     EXPECT_NE(policy.find("style-src 'self' 'nonce-" + nonce + "'"), std::string::npos) << policy;
     EXPECT_NE(policy.find("script-src 'self' " + std::string(script_hash)), std::string::npos) << policy;
+  }
+}
+
+// The configured policy is split once for the web view: what one response adds to it must not
+// reach the next one.
+TEST_F(AppSchemeHandler, OneContextGivesEachPageOnlyItsOwnNonces) {
+  const AssetSource assets = assets_with_root_page().source();
+  const AppSchemeContext context{web::unix_flavour(), std::string(live_origin), false, security, assets, random};
+  std::string previous_nonce;
+  for (int round = 0; round < 3; ++round) {
+    const HttpResponse response = handle_app_request(context, HttpRequest{"GET", "orvik://localhost/", {}, {}});
+    const std::string nonce = first_nonce(response.body);
+    ASSERT_FALSE(nonce.empty());
+    EXPECT_NE(nonce, previous_nonce);
+    previous_nonce = nonce;
+    EXPECT_EQ(header(response, "Content-Security-Policy"), "default-src 'self'; style-src 'self' 'nonce-" + nonce +
+                                                               "'; script-src 'self' " + std::string(script_hash));
+  }
+}
+
+// The first candidate key that the table holds decides, as it does for the response itself;
+// with no asset at all the answer is the short failure text.
+TEST(AnswersAtOnce, SmallAssetsAndFailuresAreQuickLargeOnesAreNot) {
+  // Bytes that do not compress, so that their stored size passes the limit.
+  static const std::string large = [] {
+    std::string bytes(2 * quick_asset_limit, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : bytes) {
+      state = state * 1664525 + 1013904223;
+      byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+  }();
+  const FixtureFile files[] = {
+      {"/big.html", large}, {"/big.js", large}, {"/index.html", "<p>root</p>"}, {"/small.js", "go()"}};
+  const FixtureAssets with_root(files);
+  const FixtureAssets without_root(files, false);
+  const AssetSource with_root_source = with_root.source();
+  const AssetSource without_root_source = without_root.source();
+  const config::SecurityConfig security = policy_config();
+
+  struct Case {
+    const AssetSource& assets;
+    std::string_view path;
+    bool quick;
+  };
+  const Case cases[] = {
+      {with_root_source, "/small.js", true},  {with_root_source, "/about", true},
+      {with_root_source, "/big.js", false},   {with_root_source, "/big", false},
+      {without_root_source, "/about", true},  {without_root_source, "/big/", false},
+  };
+  for (const Case& c : cases) {
+    const AppSchemeContext context{web::unix_flavour(), "orvik://localhost", false, security, c.assets,
+                                   counting_random()};
+    EXPECT_EQ(answers_at_once(context, HttpRequest{"GET", "orvik://localhost" + std::string(c.path), {}, {}}), c.quick)
+        << c.path;
   }
 }
 
