@@ -56,7 +56,9 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
         .host = shell->host_,
         .events = shell->events_,
         .tasks = shell->tasks_,
-        .post_to_ui = [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); }};
+        .post_to_ui = [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); },
+        .platform = platform,
+        .create_window = [raw = shell.get()](const config::WindowEntry& entry) { return raw->create_window(entry); }};
     auto made = make_families(family_services);
     if (!made) return Failure{std::move(made).error()};
     builtin.insert(builtin.begin(), std::make_move_iterator(made->begin()), std::make_move_iterator(made->end()));

@@ -6,7 +6,9 @@
 
 #include "bridge/event_bus.hpp"
 #include "bridge/table_family.hpp"
+#include "config/window_entry.hpp"
 #include "host/host_registry.hpp"
+#include "platform/platform.hpp"
 #include "web/flavour.hpp"
 #include "support/task_runtime.hpp"
 
@@ -21,6 +23,11 @@ struct FamilyServices {
   TaskRuntime& tasks;
   // Runs a task on the UI thread later, never at once; one order across all threads.
   std::function<void(std::function<void()>)> post_to_ui;
+  // The native windows and web views: reached on the UI thread only.
+  platform::Platform& platform;
+  // Creates a window and its web view from a window entry, as the configured windows are made
+  // (UI thread).
+  std::function<Result<web::WindowId>(const config::WindowEntry&)> create_window;
 
   // Where the family base runs the rows of a table.
   [[nodiscard]] bridge::CommandRunners runners() const {

@@ -42,9 +42,12 @@ class GtkBackend final : public Platform {
   void do_post_to_ui(std::function<void()> task) override;
   Result<Window*> do_create_window(const WindowSpec& spec, WindowDelegate& delegate) override;
   Result<WebView*> do_create_webview(Window& window, WebviewOptions options, WebviewDelegate& delegate) override;
+  void do_close_webview(WebView& webview, Window& window) override;
+  void do_move_webview(WebView& webview, Window& from, Window& to) override;
   Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) override;
   Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) override;
   std::vector<Monitor> do_monitors() const override { return gtk::display_monitors(); }
+  Result<web::Position> do_cursor_position() const override { return gtk::pointer_position(); }
   void do_fill_random(std::span<std::uint8_t> bytes) const override;
   Result<std::filesystem::path> do_user_data_dir() const override;
   std::optional<RgbaImage> do_default_window_icon() const override;
@@ -199,6 +202,22 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   gtk_widget_grab_focus(GTK_WIDGET(view));
   webkit_web_view_load_uri(view, start_url.c_str());
   return &created;
+}
+
+void GtkBackend::do_close_webview(WebView& webview, Window&) {
+  GtkWidget* widget = GTK_WIDGET(static_cast<GtkWebviewObject&>(webview).native());
+  // The object holds its own reference: the view goes when the object does.
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+}
+
+void GtkBackend::do_move_webview(WebView& webview, Window&, Window& to) {
+  auto& moved = static_cast<GtkWebviewObject&>(webview);
+  auto& host = static_cast<GtkWindowObject&>(to);
+  GtkWidget* widget = GTK_WIDGET(moved.native());
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+  host.attach(widget, moved.options().bounds);
+  moved.set_place([&host](GtkWidget* view, const std::optional<web::Rect>& placed) { host.place(view, placed); });
+  gtk_widget_show(widget);
 }
 
 Result<std::unique_ptr<Menu>> GtkBackend::do_create_menu(MenuSpec spec, MenuDelegate& delegate) {

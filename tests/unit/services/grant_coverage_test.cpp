@@ -5,6 +5,7 @@
 
 #include <array>
 #include <iostream>
+#include <map>
 #include <string_view>
 
 #include <gmock/gmock.h>
@@ -24,13 +25,26 @@ std::string joined(const std::vector<std::string>& commands) {
   return text;
 }
 
+// Granted commands a family answers "Command … not found" on purpose: the grants name them, and
+// this platform has no such thing.
+const std::map<std::string, std::vector<std::string>>& not_provided_on_purpose() {
+  static const std::map<std::string, std::vector<std::string>> commands{
+      {"window", {"activity_name", "scene_identifier"}},
+      {"webview", {"internal_toggle_devtools"}},
+  };
+  return commands;
+}
+
 TEST(GrantCoverage, EveryBuiltFamilyProvidesEachOfItsGrantedCommands) {
   const auto coverage = grant_coverage(builtin_family_definitions(), bridge::program_permission_tables());
   ASSERT_FALSE(coverage.empty());
   std::string to_do;
   for (const auto& family : coverage) {
     if (family.built) {
-      EXPECT_THAT(family.missing, IsEmpty()) << "the family " << family.family << " lacks granted commands";
+      const auto on_purpose = not_provided_on_purpose().find(family.family);
+      const std::vector<std::string> expected =
+          on_purpose == not_provided_on_purpose().end() ? std::vector<std::string>{} : on_purpose->second;
+      EXPECT_EQ(family.missing, expected) << "the family " << family.family << " lacks granted commands";
     } else {
       to_do += "  " + family.family + ": " + joined(family.missing) + "\n";
     }
@@ -39,18 +53,18 @@ TEST(GrantCoverage, EveryBuiltFamilyProvidesEachOfItsGrantedCommands) {
   if (!to_do.empty()) std::cout << "Granted commands of families not built yet:\n" << to_do;
 }
 
-TEST(GrantCoverage, TheEventFamilyIsBuiltAndTheNotYetBuiltAreListed) {
+TEST(GrantCoverage, TheEventWindowAndWebviewFamiliesAreBuiltAndTheNotYetBuiltAreListed) {
   const auto coverage = grant_coverage(builtin_family_definitions(), bridge::program_permission_tables());
-  const auto event = std::ranges::find(coverage, "event", &FamilyCoverage::family);
-  ASSERT_NE(event, coverage.end());
-  EXPECT_TRUE(event->built);
-  // Registered with their page script only so far: every granted command is still to do.
-  for (const char* name : {"path", "window"}) {
+  for (const char* name : {"event", "window", "webview"}) {
     const auto family = std::ranges::find(coverage, std::string_view(name), &FamilyCoverage::family);
     ASSERT_NE(family, coverage.end()) << name;
-    EXPECT_FALSE(family->built) << name;
-    EXPECT_THAT(family->missing, ::testing::Not(IsEmpty())) << name;
+    EXPECT_TRUE(family->built) << name;
   }
+  // Registered with its page script only so far: every granted command is still to do.
+  const auto path = std::ranges::find(coverage, "path", &FamilyCoverage::family);
+  ASSERT_NE(path, coverage.end());
+  EXPECT_FALSE(path->built);
+  EXPECT_THAT(path->missing, ::testing::Not(IsEmpty()));
   // No grant names the channel transport's family.
   EXPECT_EQ(std::ranges::find(coverage, "__ORVIK_CHANNEL__", &FamilyCoverage::family), coverage.end());
 }
