@@ -174,7 +174,7 @@ TEST_F(WindowFamilyTest, SettersWithoutAReadReachTheWindowDecoded) {
   EXPECT_EQ(std::get<BackgroundColor>(changes[1]).color, (platform::Rgba{0x10, 0x20, 0x30, 0x40}));
   EXPECT_EQ(std::get<ProgressBar>(changes[2]).status, platform::ProgressStatus::paused);
   EXPECT_EQ(std::get<ProgressBar>(changes[2]).progress, 40u);
-  EXPECT_EQ(std::get<BadgeCount>(changes[3]).count, std::nullopt);
+  EXPECT_FALSE(std::get<BadgeCount>(changes[3]).count.has_value());
   EXPECT_EQ(std::get<RequestAttention>(changes[4]).kind, platform::AttentionKind::critical);
   EXPECT_EQ(std::get<StartResizeDragging>(changes[5]).direction, platform::ResizeDirection::south_west);
   EXPECT_EQ(std::get<MinSize>(changes[6]).size, (web::Size{300, 0}));
@@ -188,8 +188,10 @@ TEST_F(WindowFamilyTest, BadArgumentsAreRefusedAndChangeNothing) {
   const std::string prefix = "error \"invalid args `value` for command `";
   const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
       {"set_size", R"({"value":{"Physical":{"width":-1,"height":10}}})", "invalid value: integer `-1`, expected u32"},
-      {"set_size", R"({"value":{"Logical":{"width":1e300,"height":10}}})",
-       "invalid value: floating point `1e300`, expected a size between 0 and 4294967295"},
+      {"set_size", R"({"value":{"Logical":{"width":-5.5,"height":10}}})",
+       "invalid value: floating point `-5.5`, expected a size between 0 and 4294967295"},
+      {"set_size", R"({"value":{"Logical":{"width":5e9,"height":10}}})",
+       "invalid value: floating point `5e+09`, expected a size between 0 and 4294967295"},
       {"set_size", R"({"value":{"Logical":{"width":5}}})", "missing field `height`"},
       {"set_size", R"({"value":{"Logical":{"width":5,"height":5},"Physical":{"width":5,"height":5}}})",
        "invalid value: map, expected map with a single key"},
@@ -197,7 +199,7 @@ TEST_F(WindowFamilyTest, BadArgumentsAreRefusedAndChangeNothing) {
        "unknown variant `Device`, expected `Logical` or `Physical`"},
       {"set_position", R"({"value":{"Physical":{"x":2147483648,"y":0}}})", "invalid value: integer `2147483648`, expected i32"},
       {"set_position", R"({"value":{"Logical":{"x":-3e9,"y":0}}})",
-       "invalid value: floating point `-3000000000.0`, expected a coordinate within the signed 32-bit range"},
+       "invalid value: floating point `-3e+09`, expected a coordinate within the signed 32-bit range"},
       {"set_cursor_icon", R"({"value":"pirate"})",
        "invalid value: string \\\"pirate\\\", expected a cursor name such as `default`, `crosshair` or `text`"},
       {"set_background_color", R"({"value":"#12345"})", ""},

@@ -69,6 +69,7 @@ class GtkBackend final : public Platform {
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> queue_;
   bool drain_scheduled_ = false;
+  bool loop_ended_ = false;
 };
 
 GtkBackend::~GtkBackend() {
@@ -83,9 +84,14 @@ Status GtkBackend::do_create_event_loop() {
 int GtkBackend::do_run(std::function<void()> on_ready) {
   post_to_ui(std::move(on_ready));
   gtk_main();
-  // Tasks posted after the loop ended have nowhere to run; drop them here, on the UI thread.
-  std::lock_guard lock(queue_mutex_);
-  queue_.clear();
+  // Tasks posted after the loop ended have nowhere to run; drop them here, on the UI thread, and
+  // every later one as it comes, so that a task waiting for one hears at once that it will not run.
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(queue_mutex_);
+    dropped.swap(queue_);
+    loop_ended_ = true;
+  }
   return exit_code_;
 }
 
@@ -101,7 +107,13 @@ void GtkBackend::do_exit(int code) {
 void GtkBackend::do_post_to_ui(std::function<void()> task) {
   bool schedule = false;
   {
-    std::lock_guard lock(queue_mutex_);
+    std::unique_lock lock(queue_mutex_);
+    if (loop_ended_) {
+      // Dropped unrun, outside the lock: what it holds may post again as it goes.
+      lock.unlock();
+      task = nullptr;
+      return;
+    }
     queue_.push_back(std::move(task));
     schedule = !drain_scheduled_;
     drain_scheduled_ = true;

@@ -71,7 +71,7 @@ CommandResult webview_size(const FamilyServices& services, const LabelArguments&
   });
 }
 
-CommandResult apply(const FamilyServices& services, const FamilyCall& call, const std::optional<std::string>& label,
+CommandResult change_webview(const FamilyServices& services, const FamilyCall& call, const std::optional<std::string>& label,
                     platform::WebviewChange webview_change) {
   return with_webview(services, call, label, [webview_change = std::move(webview_change)](platform::WebView& webview) {
     webview.apply(webview_change);
@@ -81,12 +81,12 @@ CommandResult apply(const FamilyServices& services, const FamilyCall& call, cons
 
 template <bool Visible>
 CommandResult set_visible(const FamilyServices& services, const LabelArguments& args, const FamilyCall& call) {
-  return apply(services, call, args.label, change::Visible{Visible});
+  return change_webview(services, call, args.label, change::Visible{Visible});
 }
 
 template <class Change>
 CommandResult plain_change(const FamilyServices& services, const LabelArguments& args, const FamilyCall& call) {
-  return apply(services, call, args.label, Change{});
+  return change_webview(services, call, args.label, Change{});
 }
 
 CommandResult set_webview_size(const FamilyServices& services, const ValueArguments<SizeValue, &decode_size>& args,
@@ -121,13 +121,13 @@ CommandResult set_webview_auto_resize(const FamilyServices& services,
 
 CommandResult set_webview_zoom(const FamilyServices& services, const ValueArguments<double, &decode_zoom>& args,
                                const FamilyCall& call) {
-  return apply(services, call, args.label, change::Zoom{args.value});
+  return change_webview(services, call, args.label, change::Zoom{args.value});
 }
 
 CommandResult set_webview_background_color(const FamilyServices& services,
                                            const OptionalValueArguments<platform::Rgba, &decode_color>& args,
                                            const FamilyCall& call) {
-  return apply(services, call, args.label, change::BackgroundColor{args.value});
+  return change_webview(services, call, args.label, change::BackgroundColor{args.value});
 }
 
 CommandResult webview_close(const FamilyServices& services, const LabelArguments& args, const FamilyCall& call) {
@@ -171,11 +171,8 @@ CommandResult reparent(const FamilyServices& services, const ReparentArguments& 
   });
 }
 
-struct CreateWebviewArguments {
-  [[nodiscard]] static Result<CreateWebviewArguments> decode(const bridge::CommandArguments&) { return {}; }
-};
-
-CommandResult create_webview(const FamilyServices&, const CreateWebviewArguments&, const FamilyCall&) {
+// Whatever its arguments, in this program.
+CommandResult create_webview(const FamilyServices&, const bridge::NoArguments&, const FamilyCall&) {
   return refused(create_webview_text);
 }
 

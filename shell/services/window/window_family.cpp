@@ -123,7 +123,7 @@ CommandResult toggle_maximize(const FamilyServices& services, const LabelArgumen
 
 // ---- changes ----
 
-CommandResult apply(const FamilyServices& services, const FamilyCall& call, const std::optional<std::string>& label,
+CommandResult change_window(const FamilyServices& services, const FamilyCall& call, const std::optional<std::string>& label,
                     WindowChange window_change) {
   return with_window(services, call, label, [window_change = std::move(window_change)](platform::Window& window) {
     window.apply(window_change);
@@ -135,7 +135,7 @@ using BoolArguments = ValueArguments<bool, &bridge::decode_bool>;
 
 template <WindowFlag Flag>
 CommandResult set_flag(const FamilyServices& services, const BoolArguments& args, const FamilyCall& call) {
-  return apply(services, call, args.label, change::Flag{Flag, args.value});
+  return change_window(services, call, args.label, change::Flag{Flag, args.value});
 }
 
 template <WindowFlag Flag>
@@ -145,7 +145,7 @@ constexpr auto flag_setter(std::string_view name) {
 
 template <WindowFlag Flag, bool On>
 CommandResult switch_flag(const FamilyServices& services, const LabelArguments& args, const FamilyCall& call) {
-  return apply(services, call, args.label, change::Flag{Flag, On});
+  return change_window(services, call, args.label, change::Flag{Flag, On});
 }
 
 template <WindowFlag Flag, bool On>
@@ -156,18 +156,18 @@ constexpr auto flag_switch(std::string_view name) {
 // A change that takes no value.
 template <class Change>
 CommandResult plain_change(const FamilyServices& services, const LabelArguments& args, const FamilyCall& call) {
-  return apply(services, call, args.label, Change{});
+  return change_window(services, call, args.label, Change{});
 }
 
 CommandResult set_title(const FamilyServices& services, const ValueArguments<std::string, &bridge::decode_string>& args,
                         const FamilyCall& call) {
-  return apply(services, call, args.label, change::Title{args.value});
+  return change_window(services, call, args.label, change::Title{args.value});
 }
 
 CommandResult request_user_attention(const FamilyServices& services,
                                      const OptionalValueArguments<platform::AttentionKind, &decode_attention>& args,
                                      const FamilyCall& call) {
-  return apply(services, call, args.label, change::RequestAttention{args.value});
+  return change_window(services, call, args.label, change::RequestAttention{args.value});
 }
 
 CommandResult close(const FamilyServices& services, const LabelArguments& args, const FamilyCall& call) {
@@ -250,7 +250,7 @@ CommandResult set_fullscreen_on_monitor(const FamilyServices& services,
 CommandResult set_cursor_icon(const FamilyServices& services,
                               const ValueArguments<platform::CursorIcon, &decode_cursor_icon>& args,
                               const FamilyCall& call) {
-  return apply(services, call, args.label, change::CursorIconChange{args.value});
+  return change_window(services, call, args.label, change::CursorIconChange{args.value});
 }
 
 CommandResult set_cursor_position(const FamilyServices& services,
@@ -264,18 +264,18 @@ CommandResult set_cursor_position(const FamilyServices& services,
 CommandResult start_resize_dragging(const FamilyServices& services,
                                     const ValueArguments<platform::ResizeDirection, &decode_resize_direction>& args,
                                     const FamilyCall& call) {
-  return apply(services, call, args.label, change::StartResizeDragging{args.value});
+  return change_window(services, call, args.label, change::StartResizeDragging{args.value});
 }
 
 CommandResult set_badge_count(const FamilyServices& services,
                               const OptionalValueArguments<std::int64_t, &bridge::decode_i64>& args,
                               const FamilyCall& call) {
-  return apply(services, call, args.label, change::BadgeCount{args.value});
+  return change_window(services, call, args.label, change::BadgeCount{args.value});
 }
 
 CommandResult set_progress_bar(const FamilyServices& services, const ValueArguments<ProgressValue, &decode_progress>& args,
                                const FamilyCall& call) {
-  return apply(services, call, args.label, change::ProgressBar{args.value.status, args.value.progress});
+  return change_window(services, call, args.label, change::ProgressBar{args.value.status, args.value.progress});
 }
 
 // Overlay icons have no equivalent on this desktop: the window is addressed, nothing changes.
@@ -314,18 +314,18 @@ Result<std::string> decode_title_bar_style(const boost::json::value& value) {
 CommandResult set_title_bar_style(const FamilyServices& services,
                                   const ValueArguments<std::string, &decode_title_bar_style>& args,
                                   const FamilyCall& call) {
-  return apply(services, call, args.label, change::TitleBarStyle{args.value});
+  return change_window(services, call, args.label, change::TitleBarStyle{args.value});
 }
 
 CommandResult set_background_color(const FamilyServices& services,
                                    const OptionalValueArguments<platform::Rgba, &decode_color>& args,
                                    const FamilyCall& call) {
-  return apply(services, call, args.label, change::BackgroundColor{args.value});
+  return change_window(services, call, args.label, change::BackgroundColor{args.value});
 }
 
 CommandResult set_theme(const FamilyServices& services,
                         const OptionalValueArguments<platform::Theme, &decode_theme>& args, const FamilyCall& call) {
-  return apply(services, call, args.label, change::ThemeChange{args.value});
+  return change_window(services, call, args.label, change::ThemeChange{args.value});
 }
 
 CommandResult create(const FamilyServices& services, const CreateArguments& args, const FamilyCall&) {
