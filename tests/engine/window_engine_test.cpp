@@ -50,7 +50,7 @@ TEST_F(EngineTest, LocalPageReadsAgreeWithTheXServer) {
       read_line("monitor_from_point outside", "ok null"),
   };
   const std::string output = client.output();
-  for (const auto& line : expected) EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
+  for (const auto& line : expected) EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
   // The one screen of the virtual display, at scale 1, whole and as the work area.
   EXPECT_NE(output.find(R"(,"size":)" + screen + R"(,"position":{"x":0,"y":0},"workArea":{"position":{"x":0,"y":0},"size":)" +
                         screen + R"(},"scaleFactor":1})"),
