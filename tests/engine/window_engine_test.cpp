@@ -49,7 +49,7 @@ TEST_F(EngineTest, LocalPageReadsAgreeWithTheXServer) {
       read_line("plugin:webview|internal_toggle_devtools", "error Command internal_toggle_devtools not found"),
       read_line("monitor_from_point outside", "ok null"),
   };
-  const std::string output = client.output();
+  const std::string output = client.output() + client.error_output();
   for (const auto& line : expected) EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
   // The one screen of the virtual display, at scale 1, whole and as the work area.
   EXPECT_NE(output.find(R"(,"size":)" + screen + R"(,"position":{"x":0,"y":0},"workArea":{"position":{"x":0,"y":0},"size":)" +
