@@ -65,7 +65,9 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
               if (auto data = platform.user_data_dir()) folders.local_data = data->string();
               return folders;
             },
-        .current_dir = [] { return platform::current_dir(); }};
+        .current_dir = [] { return platform::current_dir(); },
+        .platform = platform,
+        .create_window = [raw = shell.get()](const config::WindowEntry& entry) { return raw->create_window(entry); }};
     auto made = make_families(family_services);
     if (!made) return Failure{std::move(made).error()};
     builtin.insert(builtin.begin(), std::make_move_iterator(made->begin()), std::make_move_iterator(made->end()));

@@ -11,7 +11,10 @@
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 
+#include <boost/json/parse.hpp>
+
 #include "config/color_value.hpp"
+#include "config/duplicate_keys.hpp"
 #include "config/json_reading.hpp"
 #include "config/window_value_forms.hpp"
 
@@ -206,6 +209,16 @@ Result<WindowEntry> parse_window_entry(const json::value& input) {
     if (auto status = fields[*index].read(member.value(), entry); !status) return Failure{std::move(status).error()};
   }
   return entry;
+}
+
+Result<WindowEntry> parse_window_entry_text(std::string_view text) {
+  if (auto duplicate = first_duplicate_key(text)) return duplicate_field(*duplicate);
+  json::parse_options options;
+  options.max_depth = 256;
+  boost::system::error_code error;
+  json::value value = json::parse(json::string_view(text.data(), text.size()), error, json::storage_ptr(), options);
+  if (error) return Failure{error.message()};
+  return parse_window_entry(value);
 }
 
 }  // namespace orvik::config

@@ -57,6 +57,32 @@ void HostRegistry::close_window(web::WindowId window) {
   }
 }
 
+void HostRegistry::close_webview(web::WebviewId webview) {
+  std::optional<WebviewEntry> closed;
+  {
+    std::lock_guard lock(mutex_);
+    auto record = webviews_.find(webview);
+    if (record == webviews_.end()) return;
+    closed = entry_locked(webview, record->second);
+    auto first = documents_.lower_bound(web::DocumentRef{webview, {}});
+    auto last = first;
+    while (last != documents_.end() && last->webview == webview) ++last;
+    documents_.erase(first, last);
+    webviews_.erase(record);
+  }
+  if (!closed) return;
+  for (CloseObserver* observer : observers_) observer->webview_closed(*closed);
+}
+
+Status HostRegistry::move_webview(web::WebviewId webview, web::WindowId window) {
+  std::lock_guard lock(mutex_);
+  auto record = webviews_.find(webview);
+  if (record == webviews_.end()) return Failure{"webview not found"};
+  if (!windows_.contains(window)) return Failure{"window not found"};
+  record->second.window = window;
+  return {};
+}
+
 std::optional<WebviewEntry> HostRegistry::entry_locked(web::WebviewId id, const WebviewRecord& record) const {
   auto window = windows_.find(record.window);
   if (window == windows_.end()) return std::nullopt;

@@ -60,6 +60,10 @@ class HostRegistry final : public bridge::DocumentHost {
   void close_document(const web::DocumentRef& document);
   // The window is destroyed: its web views and their documents close with it.
   void close_window(web::WindowId window);
+  // One web view is closed, with its documents; its window stays.
+  void close_webview(web::WebviewId webview);
+  // A web view moved into another window. Fails when either is unknown.
+  Status move_webview(web::WebviewId webview, web::WindowId window);
 
   [[nodiscard]] std::optional<WebviewEntry> webview(web::WebviewId webview) const;
   [[nodiscard]] std::optional<WebviewEntry> webview_by_label(std::string_view label) const;

@@ -66,8 +66,57 @@ std::vector<Monitor> Platform::monitors() const {
   return do_monitors();
 }
 
+Result<web::Position> Platform::cursor_position() const {
+  check_ui_thread(ui_thread_);
+  return do_cursor_position();
+}
+
+Status Platform::close_webview(web::WebviewId webview) {
+  check_ui_thread(ui_thread_);
+  auto found = webviews_.find(webview);
+  if (found == webviews_.end()) return Failure{"webview not found"};
+  Window* host = window(found->second->window());
+  if (!host) return Failure{"window not found"};
+  do_close_webview(*found->second, *host);
+  host->remove_webview(webview);
+  webviews_.erase(found);
+  return {};
+}
+
+Status Platform::move_webview(web::WebviewId webview, web::WindowId target) {
+  check_ui_thread(ui_thread_);
+  WebView* moved = this->webview(webview);
+  if (!moved) return Failure{"webview not found"};
+  Window* from = window(moved->window());
+  Window* to = window(target);
+  if (!from || !to) return Failure{"window not found"};
+  if (from == to) return {};
+  do_move_webview(*moved, *from, *to);
+  from->remove_webview(webview);
+  to->add_webview(webview);
+  moved->window_ = target;
+  return {};
+}
+
+void Platform::follow_resize(web::WindowId id, web::Size before, web::Size now) {
+  Window* resized = window(id);
+  if (!resized || before.width <= 0 || before.height <= 0) return;
+  const double across = now.width / before.width;
+  const double down = now.height / before.height;
+  for (web::WebviewId webview_id : resized->webviews_) {
+    WebView* view = webview(webview_id);
+    if (!view || !view->auto_resize()) continue;
+    const auto bounds = view->bounds();
+    if (!bounds) continue;  // it fills the window already
+    view->set_bounds(web::Rect{{bounds->position.x * across, bounds->position.y * down},
+                               {bounds->size.width * across, bounds->size.height * down}});
+  }
+}
+
 Window& Platform::adopt(std::unique_ptr<Window> window) {
   const web::WindowId id = window->id();
+  window->reported_size_ = window->do_inner_size();
+  window->follow_resize_ = [this, id](web::Size before, web::Size now) { follow_resize(id, before, now); };
   return *windows_.insert_or_assign(id, std::move(window)).first->second;
 }
 

@@ -56,6 +56,10 @@ class Platform {
   // `Destroyed`. The delegate outlives what reports to it.
   Result<Window*> create_window(const WindowSpec& spec, WindowDelegate& delegate);
   Result<WebView*> create_webview(web::WindowId window, WebviewOptions options, WebviewDelegate& delegate);
+  // Closes one web view; its window stays. Fails when either is unknown.
+  Status close_webview(web::WebviewId webview);
+  // Moves a web view with its bounds into another window. Fails when either is unknown.
+  Status move_webview(web::WebviewId webview, web::WindowId window);
   Window* window(web::WindowId id) const;
   WebView* webview(web::WebviewId id) const;
   // Menus and tray icons belong to the caller.
@@ -63,6 +67,9 @@ class Platform {
   Result<std::unique_ptr<Tray>> create_tray(const TraySpec& spec, TrayDelegate& delegate);
   // The screens, the primary one first.
   std::vector<Monitor> monitors() const;
+  // Where the mouse pointer is on the virtual desktop (logical pixels); fails when the system
+  // cannot tell.
+  Result<web::Position> cursor_position() const;
 
   // --- system services (any thread) ---
   void fill_random(std::span<std::uint8_t> bytes) const { do_fill_random(bytes); }
@@ -88,6 +95,8 @@ class Platform {
   // A native window is gone: it leaves the tables with its web views, then its delegate hears
   // `Destroyed`.
   void window_gone(web::WindowId window);
+  // A window's client area changed size: web views that follow it keep their fractions.
+  void follow_resize(web::WindowId window, web::Size before, web::Size now);
 
  private:
   virtual Status do_create_event_loop() = 0;
@@ -96,9 +105,13 @@ class Platform {
   virtual void do_post_to_ui(std::function<void()> task) = 0;
   virtual Result<Window*> do_create_window(const WindowSpec& spec, WindowDelegate& delegate) = 0;
   virtual Result<WebView*> do_create_webview(Window& window, WebviewOptions options, WebviewDelegate& delegate) = 0;
+  // The native side of close_webview and move_webview; the tables are kept by the base.
+  virtual void do_close_webview(WebView& webview, Window& window) = 0;
+  virtual void do_move_webview(WebView& webview, Window& from, Window& to) = 0;
   virtual Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) = 0;
   virtual Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) = 0;
   virtual std::vector<Monitor> do_monitors() const = 0;
+  virtual Result<web::Position> do_cursor_position() const = 0;
   virtual void do_fill_random(std::span<std::uint8_t> bytes) const = 0;
   virtual Result<std::filesystem::path> do_user_data_dir() const = 0;
   virtual std::optional<RgbaImage> do_default_window_icon() const = 0;

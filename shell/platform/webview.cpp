@@ -22,4 +22,9 @@ void WebView::set_bounds(std::optional<web::Rect> bounds) {
   do_set_bounds(bounds);
 }
 
+void WebView::apply(const WebviewChange& change) {
+  check_ui_thread(ui_thread_);
+  do_apply(change);
+}
+
 }  // namespace orvik::platform

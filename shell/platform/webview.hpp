@@ -16,6 +16,7 @@
 #include "web/geometry.hpp"
 #include "web/http.hpp"
 #include "platform/ui_thread.hpp"
+#include "platform/window_state.hpp"
 
 namespace orvik::platform {
 
@@ -112,6 +113,11 @@ class WebView {
   // Where the web view sits in its window; none: it fills the window.
   std::optional<web::Rect> bounds() const;
   void set_bounds(std::optional<web::Rect> bounds);
+  // When on, the web view keeps its bounds as the same fractions of its window's client area
+  // whenever the window is resized.
+  bool auto_resize() const { return auto_resize_; }
+  void set_auto_resize(bool on) { auto_resize_ = on; }
+  void apply(const WebviewChange& change);
 
  protected:
   WebView(const UiThread& ui_thread, web::WebviewId id, web::WindowId window, std::string label, WebviewDelegate& delegate)
@@ -124,12 +130,16 @@ class WebView {
   virtual std::optional<DocumentInfo> do_main_document() const = 0;
   virtual std::optional<web::Rect> do_bounds() const = 0;
   virtual void do_set_bounds(std::optional<web::Rect> bounds) = 0;
+  virtual void do_apply(const WebviewChange& change) = 0;
 
   const UiThread& ui_thread_;
   web::WebviewId id_;
   web::WindowId window_;
   std::string label_;
   WebviewDelegate* delegate_;
+  bool auto_resize_ = false;
+
+  friend class Platform;  // moves a web view to another window
 };
 
 }  // namespace orvik::platform

@@ -19,9 +19,31 @@ double Window::scale_factor() const {
   return do_scale_factor();
 }
 
+WindowState Window::state() const {
+  check_ui_thread(ui_thread_);
+  return do_state();
+}
+
+void Window::apply(const WindowChange& change) {
+  check_ui_thread(ui_thread_);
+  do_apply(change);
+}
+
 void Window::destroy() {
   check_ui_thread(ui_thread_);
   do_destroy();  // the object is gone once this returns
+}
+
+void Window::report(const WindowEvent& event) {
+  const web::Size* now = nullptr;
+  if (const auto* resized = std::get_if<window_event::Resized>(&event)) now = &resized->inner_size;
+  if (const auto* scaled = std::get_if<window_event::ScaleFactorChanged>(&event)) now = &scaled->inner_size;
+  if (now && *now != reported_size_) {
+    const web::Size before = reported_size_;
+    reported_size_ = *now;
+    if (follow_resize_) follow_resize_(before, *now);
+  }
+  delegate_->window_event(id_, event);
 }
 
 void Window::report_close_request() {

@@ -5,6 +5,7 @@
 // valid until its delegate hears `Destroyed`. Every operation runs on the UI thread.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,6 +15,7 @@
 #include "web/geometry.hpp"
 #include "platform/icon_pixels.hpp"
 #include "platform/ui_thread.hpp"
+#include "platform/window_state.hpp"
 
 namespace orvik::platform {
 
@@ -36,8 +38,6 @@ struct WindowSpec {
   bool fullscreen = false;
   std::optional<RgbaImage> icon;
 };
-
-enum class Theme { light, dark };
 
 // What a window reports to its delegate, in the order the window system tells it.
 namespace window_event {
@@ -101,6 +101,13 @@ class Window {
   const std::vector<web::WebviewId>& webviews() const;
   web::Size inner_size() const;
   double scale_factor() const;
+  // Everything the window answers about itself, read at once.
+  WindowState state() const;
+  // Changes one setting; a change the window system cannot make is left undone.
+  void apply(const WindowChange& change);
+  // Asks the window to close as the user's close button does: the delegate may veto it.
+  // `this` may be gone after it.
+  void close() { report_close_request(); }
   // Destroys the native window with its web views; the delegate hears `Destroyed` before this
   // returns, and the object is gone then.
   void destroy();
@@ -110,7 +117,7 @@ class Window {
       : ui_thread_(ui_thread), id_(id), delegate_(&delegate) {}
   WindowDelegate& delegate() const { return *delegate_; }
   // Backends report here, on the UI thread.
-  void report(const WindowEvent& event) { delegate_->window_event(id_, event); }
+  void report(const WindowEvent& event);
   // Asks the delegate, and destroys the window unless it vetoes. `this` may be gone after it.
   void report_close_request();
   void add_webview(web::WebviewId webview) { webviews_.push_back(webview); }
@@ -119,12 +126,17 @@ class Window {
  private:
   virtual web::Size do_inner_size() const = 0;
   virtual double do_scale_factor() const = 0;
+  virtual WindowState do_state() const = 0;
+  virtual void do_apply(const WindowChange& change) = 0;
   virtual void do_destroy() = 0;
 
   const UiThread& ui_thread_;
   web::WindowId id_;
   WindowDelegate* delegate_;
   std::vector<web::WebviewId> webviews_;
+  // The client area size last reported, and what keeps auto-resizing web views in step with it.
+  web::Size reported_size_;
+  std::function<void(web::Size before, web::Size now)> follow_resize_;
 
   friend class Platform;  // adds a created web view to its window
 };

@@ -4,12 +4,13 @@
 
 #include "services/event/event_family.hpp"
 #include "services/path/path_family.hpp"
+#include "services/webview/webview_family.hpp"
 #include "services/window/window_family.hpp"
 
 namespace orvik::services {
 
 std::span<const FamilyDefinition> builtin_family_definitions() {
-  static const std::array definitions = {path::family(), event::family(), window::family()};
+  static const std::array definitions = {path::family(), event::family(), window::family(), webview::family()};
   return definitions;
 }
 

@@ -8,8 +8,10 @@
 
 #include "bridge/event_bus.hpp"
 #include "bridge/table_family.hpp"
+#include "config/window_entry.hpp"
 #include "host/host_registry.hpp"
 #include "platform/system_folders.hpp"
+#include "platform/platform.hpp"
 #include "web/flavour.hpp"
 #include "support/task_runtime.hpp"
 
@@ -31,6 +33,11 @@ struct FamilyServices {
   std::function<platform::SystemFolders()> system_folders;
   // The process's current directory, or why it cannot be read (any thread).
   std::function<Result<std::string>()> current_dir;
+  // The native windows and web views: reached on the UI thread only.
+  platform::Platform& platform;
+  // Creates a window and its web view from a window entry, as the configured windows are made
+  // (UI thread).
+  std::function<Result<web::WindowId>(const config::WindowEntry&)> create_window;
 
   // Where the family base runs the rows of a table.
   [[nodiscard]] bridge::CommandRunners runners() const {

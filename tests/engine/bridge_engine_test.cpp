@@ -84,8 +84,8 @@ TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
       R"("error Command plugin:event|emit_to not allowed by ACL"])", 10s))
       << client.error_output();
   // A local frame inside the remote page is local: its own address counts, not the page's, so
-  // the call passes the grants and reaches the window family.
-  EXPECT_TRUE(client.wait_for_output("LOCAL-FRAME error Command title not found", 10s)) << client.error_output();
+  // the call passes the grants and the window family answers it.
+  EXPECT_TRUE(client.wait_for_output(R"(LOCAL-FRAME ok "Korvanta Rivo Solutions")", 10s)) << client.error_output();
   // Only that frame, whose policy does not admit the bridge scheme, falls back to posting; the
   // live page itself reaches the bridge scheme.
   EXPECT_EQ(count_of(client.error_output(), fallback_warning), 1u) << client.error_output();

@@ -83,6 +83,46 @@ bool X11Display::window_exists(unsigned long id) {
   return XGetWindowAttributes(as_display(display_), id, &attributes) != 0;
 }
 
+std::optional<WindowGeometry> X11Display::geometry(unsigned long id) {
+  Display* display = as_display(display_);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, id, &attributes)) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child)) return std::nullopt;
+  return WindowGeometry{x, y, attributes.width, attributes.height};
+}
+
+std::optional<WindowGeometry> X11Display::wait_for_size(unsigned long id, int width, int height,
+                                                        std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::optional<WindowGeometry> last;
+  do {
+    last = geometry(id);
+    if (last && last->width == width && last->height == height) return last;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return last;
+}
+
+std::optional<std::pair<int, int>> X11Display::pointer() {
+  Display* display = as_display(display_);
+  Window root = 0;
+  Window child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask)) {
+    return std::nullopt;
+  }
+  return std::pair{root_x, root_y};
+}
+
+std::pair<int, int> X11Display::screen_size() {
+  Display* display = as_display(display_);
+  return {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+}
+
 void X11Display::request_close(unsigned long id) {
   Display* display = as_display(display_);
   XEvent event{};

@@ -42,9 +42,12 @@ class GtkBackend final : public Platform {
   void do_post_to_ui(std::function<void()> task) override;
   Result<Window*> do_create_window(const WindowSpec& spec, WindowDelegate& delegate) override;
   Result<WebView*> do_create_webview(Window& window, WebviewOptions options, WebviewDelegate& delegate) override;
+  void do_close_webview(WebView& webview, Window& window) override;
+  void do_move_webview(WebView& webview, Window& from, Window& to) override;
   Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) override;
   Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) override;
   std::vector<Monitor> do_monitors() const override { return gtk::display_monitors(); }
+  Result<web::Position> do_cursor_position() const override { return gtk::pointer_position(); }
   void do_fill_random(std::span<std::uint8_t> bytes) const override;
   Result<std::filesystem::path> do_user_data_dir() const override;
   std::optional<RgbaImage> do_default_window_icon() const override;
@@ -66,6 +69,7 @@ class GtkBackend final : public Platform {
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> queue_;
   bool drain_scheduled_ = false;
+  bool loop_ended_ = false;
 };
 
 GtkBackend::~GtkBackend() {
@@ -80,9 +84,14 @@ Status GtkBackend::do_create_event_loop() {
 int GtkBackend::do_run(std::function<void()> on_ready) {
   post_to_ui(std::move(on_ready));
   gtk_main();
-  // Tasks posted after the loop ended have nowhere to run; drop them here, on the UI thread.
-  std::lock_guard lock(queue_mutex_);
-  queue_.clear();
+  // Tasks posted after the loop ended have nowhere to run; drop them here, on the UI thread, and
+  // every later one as it comes, so that a task waiting for one hears at once that it will not run.
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(queue_mutex_);
+    dropped.swap(queue_);
+    loop_ended_ = true;
+  }
   return exit_code_;
 }
 
@@ -98,7 +107,13 @@ void GtkBackend::do_exit(int code) {
 void GtkBackend::do_post_to_ui(std::function<void()> task) {
   bool schedule = false;
   {
-    std::lock_guard lock(queue_mutex_);
+    std::unique_lock lock(queue_mutex_);
+    if (loop_ended_) {
+      // Dropped unrun, outside the lock: what it holds may post again as it goes.
+      lock.unlock();
+      task = nullptr;
+      return;
+    }
     queue_.push_back(std::move(task));
     schedule = !drain_scheduled_;
     drain_scheduled_ = true;
@@ -199,6 +214,22 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   gtk_widget_grab_focus(GTK_WIDGET(view));
   webkit_web_view_load_uri(view, start_url.c_str());
   return &created;
+}
+
+void GtkBackend::do_close_webview(WebView& webview, Window&) {
+  GtkWidget* widget = GTK_WIDGET(static_cast<GtkWebviewObject&>(webview).native());
+  // The object holds its own reference: the view goes when the object does.
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+}
+
+void GtkBackend::do_move_webview(WebView& webview, Window&, Window& to) {
+  auto& moved = static_cast<GtkWebviewObject&>(webview);
+  auto& host = static_cast<GtkWindowObject&>(to);
+  GtkWidget* widget = GTK_WIDGET(moved.native());
+  if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+  host.attach(widget, moved.options().bounds);
+  moved.set_place([&host](GtkWidget* view, const std::optional<web::Rect>& placed) { host.place(view, placed); });
+  gtk_widget_show(widget);
 }
 
 Result<std::unique_ptr<Menu>> GtkBackend::do_create_menu(MenuSpec spec, MenuDelegate& delegate) {

@@ -2,6 +2,7 @@
 
 #include "platform/gtk/gtk_backend.hpp"
 #include "platform/gtk/gtk_program_identity.hpp"
+#include "platform/gtk/gtk_window.hpp"
 
 namespace orvik::platform {
 
@@ -9,6 +10,7 @@ std::unique_ptr<Platform> make_chosen_backend(const BackendSettings& settings) {
   // Docks match the window to the desktop entry named after the identifier; the name is set
   // before the toolkit starts.
   gtk::set_program_identity(settings.program_identifier);
+  gtk::GtkWindowObject::set_launcher_entry(settings.program_identifier + ".desktop");
   return make_gtk_backend();
 }
 

@@ -37,4 +37,15 @@ std::vector<Monitor> display_monitors() {
   return monitors;
 }
 
+Result<web::Position> pointer_position() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return Failure{"no pointer device"};
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  return web::Position{static_cast<double>(x), static_cast<double>(y)};
+}
+
 }  // namespace orvik::platform::gtk

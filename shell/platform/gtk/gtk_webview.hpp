@@ -22,6 +22,8 @@ class GtkWebviewObject final : public WebView {
 
   WebKitWebView* native() const { return view_; }
   const WebviewOptions& options() const { return options_; }
+  // The web view moved to another window: its widget is placed there from now on.
+  void set_place(PlaceWidget place) { place_ = std::move(place); }
   using WebView::delegate;
 
   // The web view that owns `view`, if it is one of the backend's.
@@ -32,6 +34,7 @@ class GtkWebviewObject final : public WebView {
   std::optional<DocumentInfo> do_main_document() const override { return main_document_; }
   std::optional<web::Rect> do_bounds() const override { return options_.bounds; }
   void do_set_bounds(std::optional<web::Rect> bounds) override;
+  void do_apply(const WebviewChange& change) override;
 
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
   void on_document_message(GVariant* parameters);

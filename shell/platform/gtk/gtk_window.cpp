@@ -2,6 +2,7 @@
 
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_compat.hpp"
+#include "platform/gtk/gtk_launcher_entry.hpp"
 #include "platform/toolkit_number.hpp"
 
 namespace orvik::platform::gtk {
@@ -59,7 +60,97 @@ void set_placement(GtkWidget* view, const std::optional<web::Rect>& bounds) {
                               bounds ? checked_toolkit_size(bounds->size.height).value_or(-1) : -1);
 }
 
+std::string& launcher_entry() {
+  static std::string desktop_file_id;
+  return desktop_file_id;
+}
+
+// The badge and progress shown in the dock: one launcher entry for the program, so the last
+// change of any window holds.
+LauncherEntryUpdate& launcher_state() {
+  static LauncherEntryUpdate state;
+  return state;
+}
+
+const char* cursor_name(CursorIcon icon) {
+  switch (icon) {
+    case CursorIcon::default_: return "default";
+    case CursorIcon::crosshair: return "crosshair";
+    case CursorIcon::hand: return "pointer";
+    case CursorIcon::arrow: return "default";
+    case CursorIcon::move: return "move";
+    case CursorIcon::text: return "text";
+    case CursorIcon::wait: return "wait";
+    case CursorIcon::help: return "help";
+    case CursorIcon::progress: return "progress";
+    case CursorIcon::not_allowed: return "not-allowed";
+    case CursorIcon::context_menu: return "context-menu";
+    case CursorIcon::cell: return "cell";
+    case CursorIcon::vertical_text: return "vertical-text";
+    case CursorIcon::alias: return "alias";
+    case CursorIcon::copy: return "copy";
+    case CursorIcon::no_drop: return "no-drop";
+    case CursorIcon::grab: return "grab";
+    case CursorIcon::grabbing: return "grabbing";
+    case CursorIcon::all_scroll: return "all-scroll";
+    case CursorIcon::zoom_in: return "zoom-in";
+    case CursorIcon::zoom_out: return "zoom-out";
+    case CursorIcon::e_resize: return "e-resize";
+    case CursorIcon::n_resize: return "n-resize";
+    case CursorIcon::ne_resize: return "ne-resize";
+    case CursorIcon::nw_resize: return "nw-resize";
+    case CursorIcon::s_resize: return "s-resize";
+    case CursorIcon::se_resize: return "se-resize";
+    case CursorIcon::sw_resize: return "sw-resize";
+    case CursorIcon::w_resize: return "w-resize";
+    case CursorIcon::ew_resize: return "ew-resize";
+    case CursorIcon::ns_resize: return "ns-resize";
+    case CursorIcon::nesw_resize: return "nesw-resize";
+    case CursorIcon::nwse_resize: return "nwse-resize";
+    case CursorIcon::col_resize: return "col-resize";
+    case CursorIcon::row_resize: return "row-resize";
+  }
+  return "default";
+}
+
+GdkWindowEdge edge_of(ResizeDirection direction) {
+  switch (direction) {
+    case ResizeDirection::east: return GDK_WINDOW_EDGE_EAST;
+    case ResizeDirection::north: return GDK_WINDOW_EDGE_NORTH;
+    case ResizeDirection::north_east: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeDirection::north_west: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeDirection::south: return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeDirection::south_east: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeDirection::south_west: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case ResizeDirection::west: return GDK_WINDOW_EDGE_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+GdkDevice* pointer_device(GtkWidget* widget) {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+  return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+// Starts a system move or resize loop from where the pointer is, with its first button.
+template <class Begin>
+void begin_pointer_loop(GtkWidget* widget, Begin begin) {
+  GdkDevice* pointer = pointer_device(widget);
+  if (!pointer) return;
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  begin(x, y);
+}
+
+web::Rect rect_of(const GdkRectangle& area) {
+  return {{static_cast<double>(area.x), static_cast<double>(area.y)},
+          {static_cast<double>(area.width), static_cast<double>(area.height)}};
+}
+
 }  // namespace
+
+void GtkWindowObject::set_launcher_entry(std::string desktop_file_id) { launcher_entry() = std::move(desktop_file_id); }
 
 GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, const WindowSpec& spec,
                                  WindowDelegate& delegate, std::function<void(web::WindowId)> gone)
@@ -68,6 +159,11 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
       overlay_(gtk_overlay_new()),
       gone_(std::move(gone)),
       inner_size_(spec.size) {
+  if (spec.min_width || spec.min_height) min_size_ = web::Size{spec.min_width.value_or(0), spec.min_height.value_or(0)};
+  if (spec.max_width || spec.max_height) {
+    max_size_ = web::Size{spec.max_width.value_or(G_MAXSHORT), spec.max_height.value_or(G_MAXSHORT)};
+  }
+  always_on_top_ = spec.always_on_top;
   // Held until the object goes, so that its signals can be disconnected even once destroyed.
   g_object_ref(widget_);
   apply_spec(GTK_WINDOW(widget_), spec);
@@ -86,6 +182,7 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
 }
 
 GtkWindowObject::~GtkWindowObject() {
+  if (background_) g_object_unref(background_);
   g_signal_handlers_disconnect_by_data(widget_, this);
   g_signal_handlers_disconnect_by_data(overlay_, this);
   g_object_unref(widget_);
@@ -120,6 +217,258 @@ web::Size GtkWindowObject::do_inner_size() const {
 
 double GtkWindowObject::do_scale_factor() const {
   return gtk_widget_get_scale_factor(widget_);
+}
+
+WindowState GtkWindowObject::do_state() const {
+  GtkWindow* window = native();
+  WindowState state;
+  if (const char* title = gtk_window_get_title(window)) state.title = title;
+  if (theme_) {
+    state.theme = *theme_;
+  } else {
+    gboolean prefer_dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
+    state.theme = prefer_dark ? Theme::dark : Theme::light;
+  }
+  state.scale_factor = do_scale_factor();
+  state.inner.size = inner_size_;
+  state.outer.size = inner_size_;
+  GdkWindow* native_window = gtk_widget_get_window(widget_);
+  GdkWindowState flags{};
+  if (native_window) {
+    int x = 0;
+    int y = 0;
+    // The client area is the overlay's: a frame drawn by the toolkit itself lies outside it.
+    if (GdkWindow* content = gtk_widget_get_window(overlay_)) {
+      gdk_window_get_origin(content, &x, &y);
+      GtkAllocation allocation{};
+      gtk_widget_get_allocation(overlay_, &allocation);
+      if (!gtk_widget_get_has_window(overlay_)) {
+        x += allocation.x;
+        y += allocation.y;
+      }
+    }
+    state.inner.position = {static_cast<double>(x), static_cast<double>(y)};
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(native_window, &frame);
+    state.outer = rect_of(frame);
+    flags = gdk_window_get_state(native_window);
+  }
+  state.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  state.minimized = (flags & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  state.maximized = gtk_window_is_maximized(window) != FALSE;
+  state.focused = gtk_window_is_active(window) != FALSE;
+  state.decorated = gtk_window_get_decorated(window) != FALSE;
+  state.resizable = gtk_window_get_resizable(window) != FALSE;
+  state.maximizable = maximizable_;
+  state.minimizable = minimizable_;
+  state.closable = gtk_window_get_deletable(window) != FALSE;
+  state.visible = gtk_widget_get_visible(widget_) != FALSE;
+  state.enabled = enabled_;
+  state.always_on_top = always_on_top_;
+  return state;
+}
+
+void GtkWindowObject::set_flag(WindowFlag flag, bool on) {
+  GtkWindow* window = native();
+  switch (flag) {
+    case WindowFlag::resizable: gtk_window_set_resizable(window, on); break;
+    case WindowFlag::maximizable: maximizable_ = on; break;
+    case WindowFlag::minimizable: minimizable_ = on; break;
+    case WindowFlag::closable: gtk_window_set_deletable(window, on); break;
+    case WindowFlag::decorations: gtk_window_set_decorated(window, on); break;
+    case WindowFlag::always_on_top:
+      always_on_top_ = on;
+      gtk_window_set_keep_above(window, on);
+      break;
+    case WindowFlag::always_on_bottom: gtk_window_set_keep_below(window, on); break;
+    case WindowFlag::fullscreen:
+    case WindowFlag::simple_fullscreen:
+      if (on) {
+        gtk_window_fullscreen(window);
+      } else {
+        gtk_window_unfullscreen(window);
+      }
+      break;
+    case WindowFlag::focusable: gtk_window_set_accept_focus(window, on); break;
+    case WindowFlag::skip_taskbar: gtk_window_set_skip_taskbar_hint(window, on); break;
+    case WindowFlag::cursor_grab: {
+      GdkWindow* native_window = gtk_widget_get_window(widget_);
+      GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget_));
+      if (!native_window || !seat) break;
+      if (on) {
+        gdk_seat_grab(seat, native_window, GDK_SEAT_CAPABILITY_POINTER, TRUE, nullptr, nullptr, nullptr, nullptr);
+      } else {
+        gdk_seat_ungrab(seat);
+      }
+      break;
+    }
+    case WindowFlag::cursor_visible:
+      cursor_visible_ = on;
+      apply_cursor();
+      break;
+    case WindowFlag::ignore_cursor_events:
+      if (GdkWindow* native_window = gtk_widget_get_window(widget_)) {
+        cairo_region_t* empty = on ? cairo_region_create() : nullptr;
+        gdk_window_input_shape_combine_region(native_window, empty, 0, 0);
+        if (empty) cairo_region_destroy(empty);
+      }
+      break;
+    case WindowFlag::visible_on_all_workspaces:
+      if (on) {
+        gtk_window_stick(window);
+      } else {
+        gtk_window_unstick(window);
+      }
+      break;
+    case WindowFlag::enabled:
+      enabled_ = on;
+      gtk_widget_set_sensitive(overlay_, on);
+      break;
+    case WindowFlag::visible:
+      if (on) {
+        gtk_widget_show_all(widget_);
+      } else {
+        gtk_widget_hide(widget_);
+      }
+      break;
+    case WindowFlag::maximized:
+      if (on) {
+        gtk_window_maximize(window);
+      } else {
+        gtk_window_unmaximize(window);
+      }
+      break;
+    case WindowFlag::minimized:
+      if (on) {
+        gtk_window_iconify(window);
+      } else {
+        gtk_window_deiconify(window);
+      }
+      break;
+    // No equivalent on this desktop: the shadow is the window manager's, and nothing keeps a
+    // window out of screen captures.
+    case WindowFlag::shadow:
+    case WindowFlag::content_protected: break;
+  }
+}
+
+void GtkWindowObject::apply_size_hints() {
+  GdkGeometry hints{};
+  int mask = 0;
+  if (min_size_) {
+    hints.min_width = checked_toolkit_size(min_size_->width).value_or(0);
+    hints.min_height = checked_toolkit_size(min_size_->height).value_or(0);
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (max_size_) {
+    hints.max_width = checked_toolkit_size(max_size_->width).value_or(G_MAXSHORT);
+    hints.max_height = checked_toolkit_size(max_size_->height).value_or(G_MAXSHORT);
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(native(), nullptr, mask ? &hints : nullptr, static_cast<GdkWindowHints>(mask));
+}
+
+void GtkWindowObject::apply_cursor() {
+  GdkWindow* native_window = gtk_widget_get_window(widget_);
+  if (!native_window) return;
+  GdkDisplay* display = gtk_widget_get_display(widget_);
+  GdkCursor* cursor = gdk_cursor_new_from_name(display, cursor_visible_ ? cursor_name(cursor_icon_) : "none");
+  gdk_window_set_cursor(native_window, cursor);
+  if (cursor) g_object_unref(cursor);
+}
+
+void GtkWindowObject::do_apply(const WindowChange& change) {
+  GtkWindow* window = native();
+  if (const auto* setting = std::get_if<window_change::Flag>(&change)) {
+    set_flag(setting->flag, setting->on);
+  } else if (const auto* title = std::get_if<window_change::Title>(&change)) {
+    gtk_window_set_title(window, title->title.c_str());
+  } else if (std::holds_alternative<window_change::Center>(change)) {
+    GdkWindow* native_window = gtk_widget_get_window(widget_);
+    GdkMonitor* monitor = native_window ? gdk_display_get_monitor_at_window(gtk_widget_get_display(widget_), native_window)
+                                        : gdk_display_get_primary_monitor(gtk_widget_get_display(widget_));
+    if (monitor) {
+      GdkRectangle area{};
+      gdk_monitor_get_workarea(monitor, &area);
+      int width = 0;
+      int height = 0;
+      gtk_window_get_size(window, &width, &height);
+      gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    }
+  } else if (const auto* attention = std::get_if<window_change::RequestAttention>(&change)) {
+    gtk_window_set_urgency_hint(window, attention->kind.has_value());
+  } else if (std::holds_alternative<window_change::Focus>(change)) {
+    gtk_window_present(window);
+  } else if (const auto* size = std::get_if<window_change::Size>(&change)) {
+    const auto width = checked_toolkit_size(size->size.width);
+    const auto height = checked_toolkit_size(size->size.height);
+    if (width && height && *width > 0 && *height > 0) gtk_window_resize(window, *width, *height);
+  } else if (const auto* min = std::get_if<window_change::MinSize>(&change)) {
+    min_size_ = min->size;
+    apply_size_hints();
+  } else if (const auto* max = std::get_if<window_change::MaxSize>(&change)) {
+    max_size_ = max->size;
+    apply_size_hints();
+  } else if (const auto* position = std::get_if<window_change::Position>(&change)) {
+    const auto x = checked_toolkit_int(position->position.x);
+    const auto y = checked_toolkit_int(position->position.y);
+    if (x && y) gtk_window_move(window, *x, *y);
+  } else if (const auto* icon = std::get_if<window_change::CursorIconChange>(&change)) {
+    cursor_icon_ = icon->icon;
+    apply_cursor();
+  } else if (const auto* cursor = std::get_if<window_change::CursorPosition>(&change)) {
+    GdkWindow* content = gtk_widget_get_window(overlay_);
+    GdkDevice* pointer = pointer_device(widget_);
+    const auto x = checked_toolkit_int(cursor->position.x);
+    const auto y = checked_toolkit_int(cursor->position.y);
+    if (content && pointer && x && y) {
+      int origin_x = 0;
+      int origin_y = 0;
+      gdk_window_get_origin(content, &origin_x, &origin_y);
+      gdk_device_warp(pointer, gtk_widget_get_screen(widget_), origin_x + *x, origin_y + *y);
+    }
+  } else if (std::holds_alternative<window_change::StartDragging>(change)) {
+    begin_pointer_loop(widget_, [window](int x, int y) { gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME); });
+  } else if (const auto* resize = std::get_if<window_change::StartResizeDragging>(&change)) {
+    const GdkWindowEdge edge = edge_of(resize->direction);
+    begin_pointer_loop(widget_, [window, edge](int x, int y) {
+      gtk_window_begin_resize_drag(window, edge, 1, x, y, GDK_CURRENT_TIME);
+    });
+  } else if (const auto* badge = std::get_if<window_change::BadgeCount>(&change)) {
+    launcher_state().count = badge->count;
+    if (!launcher_entry().empty()) send_launcher_entry_update(launcher_entry(), launcher_state());
+  } else if (const auto* progress = std::get_if<window_change::ProgressBar>(&change)) {
+    const bool shown = progress->status != ProgressStatus::none;
+    launcher_state().progress = shown ? std::optional<double>(static_cast<double>(progress->progress.value_or(0)) / 100.0)
+                                      : std::nullopt;
+    if (!launcher_entry().empty()) send_launcher_entry_update(launcher_entry(), launcher_state());
+  } else if (const auto* window_icon = std::get_if<window_change::Icon>(&change)) {
+    if (GdkPixbuf* pixbuf = pixbuf_from_rgba(window_icon->image)) {
+      gtk_window_set_icon(window, pixbuf);
+      g_object_unref(pixbuf);
+    }
+  } else if (const auto* color = std::get_if<window_change::BackgroundColor>(&change)) {
+    GtkStyleContext* style = gtk_widget_get_style_context(widget_);
+    if (background_) {
+      gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(background_));
+      g_object_unref(background_);
+      background_ = nullptr;
+    }
+    if (color->color) {
+      const auto& rgba = *color->color;
+      const std::string css = "window { background-color: rgba(" + std::to_string(rgba.red) + "," +
+                              std::to_string(rgba.green) + "," + std::to_string(rgba.blue) + "," +
+                              std::to_string(rgba.alpha / 255.0) + "); }";
+      background_ = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(background_, css.c_str(), -1, nullptr);
+      gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(background_), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+  } else if (const auto* theme = std::get_if<window_change::ThemeChange>(&change)) {
+    theme_ = theme->theme;
+  }
+  // Overlay icons and title-bar styles have no equivalent on this desktop: taken, and nothing
+  // changes.
 }
 
 void GtkWindowObject::do_destroy() {

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 
 #include "platform/window.hpp"
 
@@ -15,6 +16,9 @@ class GtkWindowObject final : public Window {
   // `gone` runs when the native window is destroyed, from its destroy signal.
   GtkWindowObject(const UiThread& ui_thread, web::WindowId id, const WindowSpec& spec, WindowDelegate& delegate,
                   std::function<void(web::WindowId)> gone);
+  // Where the desktop's docks learn of badge counts and progress: the launcher entry of the
+  // program's desktop file (set once, before the first window).
+  static void set_launcher_entry(std::string desktop_file_id);
   ~GtkWindowObject() override;
 
   GtkWindow* native() const { return GTK_WINDOW(widget_); }
@@ -27,7 +31,13 @@ class GtkWindowObject final : public Window {
  private:
   web::Size do_inner_size() const override;
   double do_scale_factor() const override;
+  WindowState do_state() const override;
+  void do_apply(const WindowChange& change) override;
   void do_destroy() override;
+
+  void set_flag(WindowFlag flag, bool on);
+  void apply_size_hints();
+  void apply_cursor();
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
@@ -42,6 +52,16 @@ class GtkWindowObject final : public Window {
   std::function<void(web::WindowId)> gone_;
   web::Size inner_size_;
   std::optional<web::Position> outer_position_;
+  // What the toolkit does not keep itself.
+  bool maximizable_ = true;
+  bool minimizable_ = true;
+  bool enabled_ = true;
+  bool always_on_top_ = false;
+  bool cursor_visible_ = true;
+  std::optional<Theme> theme_;
+  CursorIcon cursor_icon_ = CursorIcon::default_;
+  std::optional<web::Size> min_size_, max_size_;
+  GtkCssProvider* background_ = nullptr;
 };
 
 }  // namespace orvik::platform::gtk

@@ -251,6 +251,11 @@ std::vector<Monitor> HeadlessPlatform::do_monitors() const {
   return settings_.monitors.empty() ? default_headless_monitors() : settings_.monitors;
 }
 
+Result<web::Position> HeadlessPlatform::do_cursor_position() const {
+  if (!settings_.cursor) return Failure{"no pointer"};
+  return *settings_.cursor;
+}
+
 void HeadlessPlatform::do_fill_random(std::span<std::uint8_t> bytes) const {
   if (settings_.random) {
     settings_.random(bytes);

@@ -34,6 +34,8 @@ class HeadlessPlatform final : public Platform {
     // Makes create_event_loop() fail with this text, as a toolkit without a display would.
     std::optional<std::string> event_loop_failure;
     std::vector<Monitor> monitors;  // empty: one full-HD primary screen
+    // Where the pointer is; none: the system cannot tell.
+    std::optional<web::Position> cursor = web::Position{0, 0};
   };
 
   HeadlessPlatform() : HeadlessPlatform(Settings{}) {}
@@ -91,9 +93,12 @@ class HeadlessPlatform final : public Platform {
   Result<platform::Window*> do_create_window(const WindowSpec& spec, WindowDelegate& delegate) override;
   Result<WebView*> do_create_webview(platform::Window& window, WebviewOptions options,
                                      WebviewDelegate& delegate) override;
+  void do_close_webview(WebView& /*webview*/, platform::Window& /*window*/) override {}
+  void do_move_webview(WebView& /*webview*/, platform::Window& /*from*/, platform::Window& /*to*/) override {}
   Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) override;
   Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) override;
   std::vector<Monitor> do_monitors() const override;
+  Result<web::Position> do_cursor_position() const override;
   void do_fill_random(std::span<std::uint8_t> bytes) const override;
   Result<std::filesystem::path> do_user_data_dir() const override;
   std::optional<RgbaImage> do_default_window_icon() const override;

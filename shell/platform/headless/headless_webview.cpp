@@ -85,4 +85,20 @@ std::optional<DocumentInfo> HeadlessWebview::do_main_document() const {
   return DocumentInfo{main_frame().document, main_frame().url};
 }
 
+void HeadlessWebview::do_apply(const WebviewChange& change) {
+  if (const auto* shown = std::get_if<webview_change::Visible>(&change)) {
+    visible = shown->visible;
+  } else if (std::holds_alternative<webview_change::Focus>(change)) {
+    focused = true;
+  } else if (const auto* zoomed = std::get_if<webview_change::Zoom>(&change)) {
+    zoom = zoomed->factor;
+  } else if (const auto* color = std::get_if<webview_change::BackgroundColor>(&change)) {
+    background_color = color->color;
+  } else if (std::holds_alternative<webview_change::Print>(change)) {
+    ++print_dialogs;
+  } else if (std::holds_alternative<webview_change::ClearBrowsingData>(change)) {
+    ++data_clearings;
+  }
+}
+
 }  // namespace orvik::platform

@@ -27,6 +27,13 @@ class HeadlessWebview final : public WebView {
   std::vector<std::string> evaluated_scripts;
   std::vector<std::pair<web::FrameId, std::string>> frame_scripts;
   std::size_t dropped_deliveries = 0;  // meant for documents that had gone
+  // What the web view's operations changed.
+  bool visible = true;
+  bool focused = false;
+  double zoom = 1;
+  std::optional<Rgba> background_color;
+  std::size_t print_dialogs = 0;
+  std::size_t data_clearings = 0;
 
   const Frame& main_frame() const { return frames.front(); }
   // Reports to `delegate` from now on (a test that listens in forwards to the one before).
@@ -44,6 +51,7 @@ class HeadlessWebview final : public WebView {
   std::optional<DocumentInfo> do_main_document() const override;
   std::optional<web::Rect> do_bounds() const override { return bounds_; }
   void do_set_bounds(std::optional<web::Rect> bounds) override { bounds_ = bounds; }
+  void do_apply(const WebviewChange& change) override;
 
   std::function<std::uint64_t()> next_token_;
   std::optional<web::Rect> bounds_;

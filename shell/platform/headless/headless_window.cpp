@@ -5,18 +5,136 @@
 namespace orvik::platform {
 
 HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, web::WindowId id, WindowSpec spec, WindowDelegate& delegate)
-    : Window(platform.ui_thread(), id, delegate), platform_(platform), spec_(std::move(spec)), size_(spec_.size) {}
+    : Window(platform.ui_thread(), id, delegate), platform_(platform), spec_(std::move(spec)), title_(spec_.title) {
+  inner_.size = spec_.size;
+  // Placed by the simulated window system: the frame at the desktop's top-left corner.
+  inner_.position = {0, spec_.decorations ? title_bar_height : 0};
+  if (spec_.position) {
+    inner_.position = *spec_.position;
+  } else if (spec_.center) {
+    const auto monitors = platform.monitors();
+    if (!monitors.empty()) {
+      const auto& area = monitors.front().work_area;
+      inner_.position = {area.position.x + (area.size.width - inner_.size.width) / 2,
+                         area.position.y + (area.size.height - inner_.size.height) / 2};
+    }
+  }
+  flags_[WindowFlag::resizable] = spec_.resizable;
+  flags_[WindowFlag::decorations] = spec_.decorations;
+  flags_[WindowFlag::always_on_top] = spec_.always_on_top;
+  flags_[WindowFlag::skip_taskbar] = spec_.skip_taskbar;
+  flags_[WindowFlag::focusable] = spec_.focusable;
+  flags_[WindowFlag::visible] = spec_.visible;
+  flags_[WindowFlag::maximizable] = true;
+  flags_[WindowFlag::minimizable] = true;
+  flags_[WindowFlag::closable] = true;
+  flags_[WindowFlag::enabled] = true;
+  flags_[WindowFlag::cursor_visible] = true;
+  flags_[WindowFlag::shadow] = true;
+  focused_ = spec_.visible && spec_.focus;
+  if (spec_.maximized) set_flag(WindowFlag::maximized, true);
+  if (spec_.fullscreen) set_flag(WindowFlag::fullscreen, true);
+}
+
+bool HeadlessWindow::flag(WindowFlag which) const {
+  const auto found = flags_.find(which);
+  return found != flags_.end() && found->second;
+}
+
+WindowState HeadlessWindow::do_state() const {
+  WindowState state;
+  state.title = title_;
+  state.theme = theme_.value_or(Theme::light);
+  state.scale_factor = scale_factor_;
+  state.inner = inner_;
+  state.outer = inner_;
+  if (flag(WindowFlag::decorations) && !flag(WindowFlag::fullscreen)) {
+    state.outer.position.y -= title_bar_height;
+    state.outer.size.height += title_bar_height;
+  }
+  state.fullscreen = flag(WindowFlag::fullscreen);
+  state.minimized = flag(WindowFlag::minimized);
+  state.maximized = flag(WindowFlag::maximized);
+  state.focused = focused_;
+  state.decorated = flag(WindowFlag::decorations);
+  state.resizable = flag(WindowFlag::resizable);
+  state.maximizable = flag(WindowFlag::maximizable);
+  state.minimizable = flag(WindowFlag::minimizable);
+  state.closable = flag(WindowFlag::closable);
+  state.visible = flag(WindowFlag::visible);
+  state.enabled = flag(WindowFlag::enabled);
+  state.always_on_top = flag(WindowFlag::always_on_top);
+  return state;
+}
+
+void HeadlessWindow::resize(web::Size size) {
+  if (inner_.size == size) return;
+  inner_.size = size;
+  report(window_event::Resized{size});
+}
+
+void HeadlessWindow::set_flag(WindowFlag which, bool on) {
+  const bool filling = which == WindowFlag::maximized || which == WindowFlag::fullscreen;
+  if (filling && on != flag(which)) {
+    const auto monitors = platform_.monitors();
+    if (on && !monitors.empty()) {
+      if (!restored_) restored_ = inner_;
+      const auto& area = which == WindowFlag::fullscreen ? monitors.front().bounds : monitors.front().work_area;
+      inner_.position = area.position;
+      flags_[which] = on;
+      resize(area.size);
+      return;
+    }
+    if (!on && restored_) {
+      const web::Rect before = *restored_;
+      restored_.reset();
+      inner_.position = before.position;
+      flags_[which] = on;
+      resize(before.size);
+      return;
+    }
+  }
+  flags_[which] = on;
+  if (which == WindowFlag::visible && !on) focused_ = false;
+}
+
+void HeadlessWindow::do_apply(const WindowChange& change) {
+  changes_.push_back(change);
+  if (const auto* setting = std::get_if<window_change::Flag>(&change)) {
+    set_flag(setting->flag, setting->on);
+  } else if (const auto* title = std::get_if<window_change::Title>(&change)) {
+    title_ = title->title;
+  } else if (const auto* size = std::get_if<window_change::Size>(&change)) {
+    resize(size->size);
+  } else if (const auto* position = std::get_if<window_change::Position>(&change)) {
+    inner_.position = position->position;
+    if (flag(WindowFlag::decorations)) inner_.position.y += title_bar_height;
+  } else if (std::holds_alternative<window_change::Center>(change)) {
+    const auto monitors = platform_.monitors();
+    if (!monitors.empty()) {
+      const auto& area = monitors.front().work_area;
+      inner_.position = {area.position.x + (area.size.width - inner_.size.width) / 2,
+                         area.position.y + (area.size.height - inner_.size.height) / 2};
+    }
+  } else if (std::holds_alternative<window_change::Focus>(change)) {
+    if (flag(WindowFlag::focusable) && flag(WindowFlag::visible)) focused_ = true;
+  } else if (const auto* theme = std::get_if<window_change::ThemeChange>(&change)) {
+    theme_ = theme->theme;
+  }
+}
 
 void HeadlessWindow::raise(const WindowEvent& event) {
   if (std::holds_alternative<window_event::Destroyed>(event)) {
     destroy();
     return;
   }
-  if (const auto* resized = std::get_if<window_event::Resized>(&event)) size_ = resized->inner_size;
+  if (const auto* resized = std::get_if<window_event::Resized>(&event)) inner_.size = resized->inner_size;
   if (const auto* scaled = std::get_if<window_event::ScaleFactorChanged>(&event)) {
     scale_factor_ = scaled->scale_factor;
-    size_ = scaled->inner_size;
+    inner_.size = scaled->inner_size;
   }
+  if (std::holds_alternative<window_event::Focused>(event)) focused_ = true;
+  if (std::holds_alternative<window_event::Blurred>(event)) focused_ = false;
   report(event);
 }
 

@@ -1,5 +1,10 @@
 #pragma once
-// A simulated window: keeps its spec and reports what a test raises.
+// A simulated window: a deterministic model of what a window system keeps for a window, changed
+// by the window's operations and by what a test raises.
+
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "platform/window.hpp"
 
@@ -9,9 +14,16 @@ class HeadlessPlatform;
 
 class HeadlessWindow final : public Window {
  public:
+  // A decorated window's title bar, above its client area.
+  static constexpr double title_bar_height = 28;
+
   HeadlessWindow(HeadlessPlatform& platform, web::WindowId id, WindowSpec spec, WindowDelegate& delegate);
 
   const WindowSpec& spec() const { return spec_; }
+  // Every change the window took, in order.
+  const std::vector<WindowChange>& changes() const { return changes_; }
+  // A setting's current value (those the state does not answer: shadow, cursor grab …).
+  bool flag(WindowFlag flag) const;
 
   // --- acting as the window system ---
   // Reports `event` as the window system would; a size or scale event also changes what the
@@ -21,14 +33,25 @@ class HeadlessWindow final : public Window {
   void request_close() { report_close_request(); }
 
  private:
-  web::Size do_inner_size() const override { return size_; }
+  web::Size do_inner_size() const override { return inner_.size; }
   double do_scale_factor() const override { return scale_factor_; }
+  WindowState do_state() const override;
+  void do_apply(const WindowChange& change) override;
   void do_destroy() override;
+
+  void set_flag(WindowFlag flag, bool on);
+  void resize(web::Size size);
 
   HeadlessPlatform& platform_;
   WindowSpec spec_;
-  web::Size size_;
+  std::string title_;
+  web::Rect inner_;
+  std::optional<web::Rect> restored_;  // the client area before maximize or fullscreen
   double scale_factor_ = 1;
+  bool focused_ = false;
+  std::map<WindowFlag, bool> flags_;
+  std::optional<Theme> theme_;
+  std::vector<WindowChange> changes_;
 };
 
 }  // namespace orvik::platform

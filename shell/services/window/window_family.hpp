@@ -1,7 +1,7 @@
 #pragma once
-// The `window` family: so far only its page script, the drag regions (`data-orvik-drag-region`)
-// that move the window. Its commands arrive with the window family; until then each is answered
-// "Command … not found".
+// The `window` family: page script reads and changes native windows (geometry, state, monitors,
+// cursor, theme, title), and its page script makes drag regions (`data-orvik-drag-region`) move
+// the window.
 
 #include <span>
 

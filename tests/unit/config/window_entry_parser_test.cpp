@@ -10,7 +10,7 @@
 namespace orvik::config {
 namespace {
 
-Result<WindowEntry> parse(const std::string& json_text) { return parse_window_entry(boost::json::parse(json_text)); }
+Result<WindowEntry> parse(const std::string& json_text) { return parse_window_entry_text(json_text); }
 
 WindowEntry parse_ok(const std::string& json_text) {
   auto entry = parse(json_text);
@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{R"({"Label":"x"})", "unknown field `Label`, expected one of " + accepted_keys},
         FailureCase{R"({"min_width":1})", "unknown field `min_width`, expected one of " + accepted_keys},
         FailureCase{R"({"min-width":1,"minWidth":2})", "duplicate field `minWidth`"},
+        // A key given twice in the text, which a JSON value would keep only once.
+        FailureCase{R"({"title":"a","title":"b"})", "duplicate field `title`"},
+        FailureCase{R"({"backgroundColor":{"red":1,"red":2,"green":0,"blue":0}})", "duplicate field `red`"},
         FailureCase{R"({"userAgent":"a","user-agent":"b"})", "duplicate field `userAgent`"},
         FailureCase{R"({"disable_input_accessory_view":true,"disable-input-accessory-view":true})",
                     "duplicate field `disableInputAccessoryView`"},

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <iostream>
+#include <map>
 #include <string_view>
 
 #include <gmock/gmock.h>
@@ -24,13 +25,26 @@ std::string joined(const std::vector<std::string>& commands) {
   return text;
 }
 
+// Granted commands a family answers "Command … not found" on purpose: the grants name them, and
+// this platform has no such thing.
+const std::map<std::string, std::vector<std::string>>& not_provided_on_purpose() {
+  static const std::map<std::string, std::vector<std::string>> commands{
+      {"window", {"activity_name", "scene_identifier"}},
+      {"webview", {"internal_toggle_devtools"}},
+  };
+  return commands;
+}
+
 TEST(GrantCoverage, EveryBuiltFamilyProvidesEachOfItsGrantedCommands) {
   const auto coverage = grant_coverage(builtin_family_definitions(), bridge::program_permission_tables());
   ASSERT_FALSE(coverage.empty());
   std::string to_do;
   for (const auto& family : coverage) {
     if (family.built) {
-      EXPECT_THAT(family.missing, IsEmpty()) << "the family " << family.family << " lacks granted commands";
+      const auto on_purpose = not_provided_on_purpose().find(family.family);
+      const std::vector<std::string> expected =
+          on_purpose == not_provided_on_purpose().end() ? std::vector<std::string>{} : on_purpose->second;
+      EXPECT_EQ(family.missing, expected) << "the family " << family.family << " lacks granted commands";
     } else {
       to_do += "  " + family.family + ": " + joined(family.missing) + "\n";
     }
@@ -39,20 +53,18 @@ TEST(GrantCoverage, EveryBuiltFamilyProvidesEachOfItsGrantedCommands) {
   if (!to_do.empty()) std::cout << "Granted commands of families not built yet:\n" << to_do;
 }
 
-TEST(GrantCoverage, TheEventAndPathFamiliesAreBuiltAndTheNotYetBuiltAreListed) {
+TEST(GrantCoverage, TheBuiltFamiliesProvideTheirGrantsAndTheNotYetBuiltAreListed) {
   const auto coverage = grant_coverage(builtin_family_definitions(), bridge::program_permission_tables());
-  for (const char* name : {"event", "path"}) {
+  for (const char* name : {"event", "path", "window", "webview"}) {
     const auto family = std::ranges::find(coverage, std::string_view(name), &FamilyCoverage::family);
     ASSERT_NE(family, coverage.end()) << name;
     EXPECT_TRUE(family->built) << name;
   }
-  // Registered with their page script only so far: every granted command is still to do.
-  for (const char* name : {"window"}) {
-    const auto family = std::ranges::find(coverage, std::string_view(name), &FamilyCoverage::family);
-    ASSERT_NE(family, coverage.end()) << name;
-    EXPECT_FALSE(family->built) << name;
-    EXPECT_THAT(family->missing, ::testing::Not(IsEmpty())) << name;
-  }
+  // Not registered at all: every granted command is still to do.
+  const auto menu = std::ranges::find(coverage, "menu", &FamilyCoverage::family);
+  ASSERT_NE(menu, coverage.end());
+  EXPECT_FALSE(menu->built);
+  EXPECT_THAT(menu->missing, ::testing::Not(IsEmpty()));
   // No grant names the channel transport's family.
   EXPECT_EQ(std::ranges::find(coverage, "__ORVIK_CHANNEL__", &FamilyCoverage::family), coverage.end());
 }
