@@ -119,6 +119,17 @@ TEST_F(PathTest, ResolveStartsFromTheProcessCurrentDirectory) {
   EXPECT_EQ(call("resolve", R"({"paths":["/etc","x"]})"), ok(R"("/etc/x")"));
 }
 
+TEST_F(PathTest, ACurrentDirectoryThatIsGoneFailsResolveWithTheSystemsReason) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path gone = std::filesystem::temp_directory_path() / "orvik-path-test-gone";
+  std::filesystem::create_directories(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  const CallReply reply = call("resolve", R"({"paths":["a"]})");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(reply, error(R"x("failed to read current dir: No such file or directory (os error 2)")x"));
+}
+
 TEST_F(PathTest, BaseFoldersAreThoseOfTheRunningProgram) {
   // The web engine's data folder: the headless backend's data folder joined with the identifier.
   const std::string engine_data =
