@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <boost/json/serialize.hpp>
+#include <boost/json/string.hpp>
+#include <boost/json/value.hpp>
+
 #include "headless_shell.hpp"
 #include "platform/process.hpp"
 
