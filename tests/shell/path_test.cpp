@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <boost/json/serialize.hpp>
+#include <boost/json/string.hpp>
+#include <boost/json/value.hpp>
+
 #include "headless_shell.hpp"
 #include "platform/process.hpp"
 
@@ -117,6 +121,17 @@ TEST_F(PathTest, ResolveStartsFromTheProcessCurrentDirectory) {
   const std::string expected = (std::filesystem::path(*current) / "b").lexically_normal().string();
   EXPECT_EQ(call("resolve", R"({"paths":["a","../b/."]})"), ok(quoted(expected)));
   EXPECT_EQ(call("resolve", R"({"paths":["/etc","x"]})"), ok(R"("/etc/x")"));
+}
+
+TEST_F(PathTest, ACurrentDirectoryThatIsGoneFailsResolveWithTheSystemsReason) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path gone = std::filesystem::temp_directory_path() / "orvik-path-test-gone";
+  std::filesystem::create_directories(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  const CallReply reply = call("resolve", R"({"paths":["a"]})");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(reply, error(R"x("failed to read current dir: No such file or directory (os error 2)")x"));
 }
 
 TEST_F(PathTest, BaseFoldersAreThoseOfTheRunningProgram) {

@@ -11,7 +11,7 @@
 
 #include "services/path/path_rules.hpp"
 #include "services/path/path_syntax.hpp"
-#include "support/conformance_data.hpp"
+#include "unit/support/conformance_data.hpp"
 
 namespace orvik::services::path {
 namespace {

@@ -191,7 +191,7 @@ TEST(PathRules, AppendContainedNamesClimbingAndRootsAsPlainFolders) {
       // A name that reads as a drive does not start a path of its own.
       {Syntax::windows, "./D:/x", "C:\\App\\D:\\x"},
       // After an extended-length prefix "a/../.." is a single name; it still may not climb.
-      {Syntax::windows, "\\\\?\\x\\a/../../b", "C:\\App\\a\\_up_\\_up_\\b"},
+      {Syntax::windows, "\\\\?\\x\\a/../../b", "C:\\App\\_root_\\a\\_up_\\_up_\\b"},
       {Syntax::unix, "../../etc/passwd", "/opt/app/_up_/_up_/etc/passwd"},
       {Syntax::unix, "/etc/passwd", "/opt/app/_root_/etc/passwd"},
       {Syntax::unix, "", "/opt/app"},
