@@ -136,12 +136,20 @@ void GtkWindowObject::on_destroy(GtkWidget*, gpointer data) {
   self->gone_(self->id());  // the object is gone after this
 }
 
+// Reports are in physical pixels: the toolkit's logical pixels times the window's scale factor.
+web::Size GtkWindowObject::physical(int width, int height) const {
+  const double scale = gtk_widget_get_scale_factor(widget_);
+  return {width * scale, height * scale};
+}
+
 gboolean GtkWindowObject::on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
+  // The frame's top-left corner on the screen (the toolkit's answer with the default gravity).
   int x = 0;
   int y = 0;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
-  const web::Position position{static_cast<double>(x), static_cast<double>(y)};
+  const double scale = gtk_widget_get_scale_factor(widget);
+  const web::Position position{x * scale, y * scale};
   if (self->outer_position_ != position) {
     self->outer_position_ = position;
     self->report(window_event::Moved{position});
@@ -151,7 +159,7 @@ gboolean GtkWindowObject::on_configure(GtkWidget* widget, GdkEventConfigure*, gp
 
 void GtkWindowObject::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
-  const web::Size size{static_cast<double>(allocation->width), static_cast<double>(allocation->height)};
+  const web::Size size = self->physical(allocation->width, allocation->height);
   if (self->inner_size_ == size) return;
   self->inner_size_ = size;
   self->report(window_event::Resized{size});
@@ -169,6 +177,9 @@ gboolean GtkWindowObject::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
 
 void GtkWindowObject::on_scale_factor(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(self->overlay_, &allocation);
+  self->inner_size_ = self->physical(allocation.width, allocation.height);
   self->report(window_event::ScaleFactorChanged{self->do_scale_factor(), self->inner_size_});
 }
 

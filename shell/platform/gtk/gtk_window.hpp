@@ -29,6 +29,8 @@ class GtkWindowObject final : public Window {
   double do_scale_factor() const override;
   void do_destroy() override;
 
+  web::Size physical(int width, int height) const;
+
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
@@ -40,7 +42,7 @@ class GtkWindowObject final : public Window {
   GtkWidget* widget_;
   GtkWidget* overlay_;
   std::function<void(web::WindowId)> gone_;
-  web::Size inner_size_;
+  web::Size inner_size_;  // physical pixels
   std::optional<web::Position> outer_position_;
 };
 

@@ -1,0 +1,55 @@
+#include "platform/engine_arguments.hpp"
+
+#include <boost/url/parse.hpp>
+
+namespace orvik::platform {
+
+std::optional<EngineProxy> parse_engine_proxy(std::string_view url) {
+  auto parsed = boost::urls::parse_absolute_uri(url);
+  if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty()) return std::nullopt;
+  EngineProxy proxy;
+  if (parsed->scheme() == "http") {
+    proxy.kind = EngineProxy::Kind::http;
+    proxy.port = 80;
+  } else if (parsed->scheme() == "socks5") {
+    proxy.kind = EngineProxy::Kind::socks5;
+    proxy.port = 1080;
+  } else {
+    return std::nullopt;
+  }
+  // A bracketed IPv6 host stays bracketed, as "host:port" needs it.
+  proxy.host = std::string(parsed->encoded_host());
+  if (parsed->has_port()) {
+    if (parsed->port().empty() || parsed->port_number() == 0) return std::nullopt;
+    proxy.port = parsed->port_number();
+  }
+  return proxy;
+}
+
+std::string engine_proxy_address(const EngineProxy& proxy) {
+  const char* scheme = proxy.kind == EngineProxy::Kind::socks5 ? "socks5://" : "http://";
+  return scheme + proxy.host + ":" + std::to_string(proxy.port);
+}
+
+std::string engine_start_arguments(const std::optional<std::string>& given, const std::optional<EngineProxy>& proxy) {
+  if (given) return *given;
+  std::string arguments = "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
+  // Media may always start without a gesture; nothing turns this off.
+  arguments += " --autoplay-policy=no-user-gesture-required";
+  if (proxy) arguments += " --proxy-server=" + engine_proxy_address(*proxy);
+  return arguments;
+}
+
+const MissingEngineNotice& missing_engine_notice() {
+  static const MissingEngineNotice notice{
+      .title = "Error",
+      .text_before_link = "Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it from ",
+      .link_text = "here",
+      .link_address = "https://developer.microsoft.com/microsoft-edge/webview2/",
+      .text_after_link = "\n\nYou may have it installed on another user account, but it is not available for this one.",
+      .failure = "Could not find the webview runtime, make sure it is installed",
+  };
+  return notice;
+}
+
+}  // namespace orvik::platform
