@@ -1,5 +1,7 @@
 #include "platform/engine_arguments.hpp"
 
+#include <algorithm>
+
 #include <boost/url/parse.hpp>
 
 namespace orvik::platform {
@@ -38,6 +40,19 @@ std::string engine_start_arguments(const std::optional<std::string>& given, cons
   arguments += " --autoplay-policy=no-user-gesture-required";
   if (proxy) arguments += " --proxy-server=" + engine_proxy_address(*proxy);
   return arguments;
+}
+
+std::vector<std::string> engine_languages(const std::vector<std::string>& locale_names) {
+  std::vector<std::string> languages;
+  for (const auto& name : locale_names) {
+    std::string language = name.substr(0, name.find_first_of(".@"));
+    if (language.empty() || language == "C" || language == "POSIX") continue;
+    for (char& c : language) {
+      if (c == '_') c = '-';
+    }
+    if (std::find(languages.begin(), languages.end(), language) == languages.end()) languages.push_back(language);
+  }
+  return languages;
 }
 
 const MissingEngineNotice& missing_engine_notice() {

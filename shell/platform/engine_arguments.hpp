@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvik::platform {
 
@@ -27,6 +28,11 @@ struct EngineProxy {
 // autoplay without a gesture, and the proxy when there is one.
 [[nodiscard]] std::string engine_start_arguments(const std::optional<std::string>& given,
                                                  const std::optional<EngineProxy>& proxy);
+
+// The user's UI languages as the engine names them ("pt-BR"), from the locale names the system
+// lists in order of preference ("pt_BR.UTF-8", "pt_BR", "pt", "C"): encodings and modifiers
+// dropped, "C" and "POSIX" skipped, each language once.
+[[nodiscard]] std::vector<std::string> engine_languages(const std::vector<std::string>& locale_names);
 
 // What the user sees when no engine is installed, and the error creation fails with then.
 struct MissingEngineNotice {

@@ -67,7 +67,8 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
       widget_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       overlay_(gtk_overlay_new()),
       gone_(std::move(gone)),
-      inner_size_(spec.size) {
+      inner_size_(spec.size),
+      requested_theme_(spec.theme) {
   // Held until the object goes, so that its signals can be disconnected even once destroyed.
   g_object_ref(widget_);
   apply_spec(GTK_WINDOW(widget_), spec);
@@ -79,6 +80,12 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
   g_signal_connect(widget_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(widget_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
   g_signal_connect(overlay_, "size-allocate", G_CALLBACK(on_size_allocate), this);
+  resize_borders_ = std::make_unique<ResizeBorders>(GTK_WINDOW(widget_), GTK_OVERLAY(overlay_), spec.shadow);
+  follow_theme(false);
+  // Only a window that follows the system hears the desktop's changes.
+  if (!requested_theme_) {
+    theme_subscription_ = DesktopThemeWatch::instance().subscribe([this] { follow_theme(true); });
+  }
   if (spec.visible) {
     if (!spec.focus) gtk_window_set_focus_on_map(GTK_WINDOW(widget_), FALSE);
     gtk_widget_show_all(widget_);
@@ -86,6 +93,8 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
 }
 
 GtkWindowObject::~GtkWindowObject() {
+  if (theme_subscription_) DesktopThemeWatch::instance().unsubscribe(theme_subscription_);
+  resize_borders_.reset();
   g_signal_handlers_disconnect_by_data(widget_, this);
   g_signal_handlers_disconnect_by_data(overlay_, this);
   g_object_unref(widget_);
@@ -134,6 +143,15 @@ gboolean GtkWindowObject::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) 
 void GtkWindowObject::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
   self->gone_(self->id());  // the object is gone after this
+}
+
+void GtkWindowObject::follow_theme(bool report_change) {
+  const Theme theme = desktop_effective_theme(requested_theme_, DesktopThemeWatch::instance().reading());
+  if (report_change && theme == theme_) return;
+  theme_ = theme;
+  // Applying cannot fail visibly; the theme is stored and reported whatever the toolkit makes of it.
+  apply_theme(widget_, theme);
+  if (report_change) report(window_event::ThemeChanged{theme});
 }
 
 // Reports are in physical pixels: the toolkit's logical pixels times the window's scale factor.

@@ -5,7 +5,10 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 
+#include "platform/gtk/gtk_resize_borders.hpp"
+#include "platform/gtk/gtk_theme.hpp"
 #include "platform/window.hpp"
 
 namespace orvik::platform::gtk {
@@ -30,6 +33,9 @@ class GtkWindowObject final : public Window {
   void do_destroy() override;
 
   web::Size physical(int width, int height) const;
+  // Evaluates the effective theme; a change is stored, applied and reported (not at creation,
+  // when no page listens yet).
+  void follow_theme(bool report_change);
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
@@ -44,6 +50,10 @@ class GtkWindowObject final : public Window {
   std::function<void(web::WindowId)> gone_;
   web::Size inner_size_;  // physical pixels
   std::optional<web::Position> outer_position_;
+  std::optional<Theme> requested_theme_;
+  Theme theme_ = Theme::light;
+  DesktopThemeWatch::Subscription theme_subscription_ = 0;
+  std::unique_ptr<ResizeBorders> resize_borders_;
 };
 
 }  // namespace orvik::platform::gtk

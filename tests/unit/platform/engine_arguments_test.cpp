@@ -52,5 +52,13 @@ TEST(EngineArgumentsTest, ProxyKindsHostsAndPorts) {
   for (const auto& c : cases) EXPECT_EQ(parse_engine_proxy(c.url), c.expected) << c.url;
 }
 
+TEST(EngineArgumentsTest, LanguagesFromLocaleNames) {
+  EXPECT_EQ(engine_languages({"pt_BR.UTF-8", "pt_BR", "pt.UTF-8", "pt", "C"}),
+            (std::vector<std::string>{"pt-BR", "pt"}));
+  EXPECT_EQ(engine_languages({"sr_RS.UTF-8@latin", "sr_RS@latin", "sr", "C.UTF-8", "POSIX"}),
+            (std::vector<std::string>{"sr-RS", "sr"}));
+  EXPECT_TRUE(engine_languages({"C"}).empty());
+}
+
 }  // namespace
 }  // namespace orvik::platform
