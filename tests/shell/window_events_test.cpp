@@ -150,7 +150,7 @@ TEST(WindowCloseTest, OnlyAWindowOrWebviewWindowListenerNamingTheWindowVetoesThe
     harness.delivered();
 
     platform.request_close(window);
-    const auto scripts = harness.delivered(harness.webview());
+    platform.run_until_idle();
     if (!test_case.vetoes) {
       EXPECT_EQ(platform.window(window), nullptr);
       EXPECT_EQ(platform.exit_code(), 0);
@@ -160,7 +160,7 @@ TEST(WindowCloseTest, OnlyAWindowOrWebviewWindowListenerNamingTheWindowVetoesThe
     EXPECT_NE(platform.window(window), nullptr);
     EXPECT_FALSE(platform.exit_code().has_value());
     bool heard = false;
-    for (const auto& script : scripts) {
+    for (const auto& script : harness.delivered()) {
       heard |= script.find(delivery("orvik://close-requested", "null", "[" + listened.value + "]")) !=
                std::string::npos;
     }

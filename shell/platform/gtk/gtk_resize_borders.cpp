@@ -46,10 +46,9 @@ const char* cursor_name(BorderHit hit) {
 
 ResizeBorders::ResizeBorders(GtkWindow* window, GtkOverlay* overlay, bool top_edge_only)
     : window_(window), strip_(gtk_event_box_new()), top_edge_only_(top_edge_only) {
-  // An input-only window above the web views; the overlay's own window lets events through, so
-  // only the strip's shape catches them.
-  gtk_event_box_set_visible_window(GTK_EVENT_BOX(strip_), FALSE);
-  gtk_event_box_set_above_child(GTK_EVENT_BOX(strip_), TRUE);
+  // A window of its own above the web views (it draws nothing): its input shape is the strip, and
+  // the overlay's window around it lets every other event through to the page.
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(strip_), TRUE);
   gtk_widget_add_events(strip_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
   gtk_widget_set_no_show_all(strip_, TRUE);
   g_object_ref(strip_);

@@ -1,5 +1,5 @@
 #pragma once
-// Resize edges for a window without decorations: an input-only strip along the window's edges,
+// Resize edges for a window without decorations: a strip along the window's edges, catching input only,
 // above its web views, that shows the edge's cursor and starts the toolkit's resize drag.
 
 #include <gtk/gtk.h>

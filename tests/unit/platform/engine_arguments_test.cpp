@@ -26,7 +26,9 @@ TEST(EngineArgumentsTest, ArgumentsAreBuiltUnlessGiven) {
   };
   for (const auto& c : cases) {
     const auto proxy = c.proxy ? parse_engine_proxy(c.proxy) : std::nullopt;
-    if (c.proxy) ASSERT_TRUE(proxy) << c.proxy;
+    if (c.proxy) {
+      ASSERT_TRUE(proxy) << c.proxy;
+    }
     EXPECT_EQ(engine_start_arguments(c.given, proxy), c.expected) << (c.proxy ? c.proxy : "no proxy");
   }
 }
