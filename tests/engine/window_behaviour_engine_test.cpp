@@ -45,6 +45,12 @@ class WindowBehaviourEngineTest : public EngineTest {
     }
     return true;
   }
+  // The page's listener vetoes the first close request and then stops listening: closes past it.
+  std::optional<int> close_past_veto(const WindowInfo& window) {
+    display_->request_close(window.id);
+    if (!client_->wait_for_output("WINDOW-EVENT veto dropped", 10s)) return std::nullopt;
+    return close_and_wait(window);
+  }
   // Waits until the window manager's frame of the window stops changing.
   std::optional<ScreenRect> settled_frame(unsigned long window) {
     std::optional<ScreenRect> last;
@@ -85,8 +91,7 @@ TEST_F(WindowBehaviourEngineTest, ResizeAndMovePayloadsMatchTheServersGeometry) 
   EXPECT_GT(client_after->y, frame->y) << "the manager draws a title bar above the client area";
   EXPECT_TRUE(client_->wait_for_output(R"(WINDOW-EVENT orvik://move {"x":137,"y":91})", 10s)) << all_output();
 
-  EXPECT_EQ(close_and_wait(*window), std::nullopt) << "the page's listener vetoes the first close";
-  EXPECT_EQ(close_and_wait(*window), 0);
+  EXPECT_EQ(close_past_veto(*window), 0);
 }
 
 TEST_F(WindowBehaviourEngineTest, FocusAndBlurFollowTheActiveWindow) {
@@ -106,8 +111,7 @@ TEST_F(WindowBehaviourEngineTest, FocusAndBlurFollowTheActiveWindow) {
   manager_->activate(window->id);
   EXPECT_TRUE(wait_for_more("WINDOW-EVENT orvik://focus null", focuses, 10s)) << all_output();
 
-  (void)close_and_wait(*window);
-  EXPECT_EQ(close_and_wait(*window), 0);
+  EXPECT_EQ(close_past_veto(*window), 0);
 }
 
 TEST_F(WindowBehaviourEngineTest, AWindowListenerVetoesTheCloseUntilItStopsListening) {
