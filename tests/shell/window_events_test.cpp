@@ -176,21 +176,21 @@ TEST(WindowCloseTest, ClosingOneOfTwoWindowsTellsTheOtherPagesAndKeepsTheProcess
   ASSERT_EQ(harness.setup_error(), "");
   auto& platform = harness.platform();
   const auto [second, second_view] = harness.open_window("second", std::string(test_support::local_page));
+  // Page `main` hears of every window's end.
   const auto heard_id = harness.call("plugin:event|listen",
-                                     R"({"event":"orvik://destroyed","target":{"kind":"Any"},"handler":3})",
-                                     test_support::local_page, second_view);
-  ASSERT_TRUE(heard_id.ok);
-  harness.delivered(second_view);
-
-  platform.request_close(platform.window_by_label("main")->id());
-  std::string all;
-  for (const auto& script : harness.delivered(second_view)) all += script;
-  EXPECT_NE(all.find(delivery("orvik://destroyed", "null", "[" + heard_id.value + "]")), std::string::npos) << all;
-  EXPECT_EQ(platform.window_by_label("main"), nullptr);
-  EXPECT_FALSE(platform.exit_code().has_value());
-  EXPECT_FALSE(harness.shell().host().webview_by_label("main").has_value());
+                                     R"({"event":"orvik://destroyed","target":{"kind":"Any"},"handler":3})");
+  ASSERT_TRUE(heard_id.ok) << heard_id.value;
+  harness.delivered();
 
   platform.request_close(second);
+  std::string all;
+  for (const auto& script : harness.delivered()) all += script;
+  EXPECT_NE(all.find(delivery("orvik://destroyed", "null", "[" + heard_id.value + "]")), std::string::npos) << all;
+  EXPECT_EQ(platform.window(second), nullptr);
+  EXPECT_FALSE(platform.exit_code().has_value());
+  EXPECT_FALSE(harness.shell().host().webview_by_label("second").has_value());
+
+  platform.request_close(platform.window_by_label("main")->id());
   platform.run_until_idle();
   EXPECT_EQ(platform.exit_code(), 0);
 }
