@@ -1,6 +1,7 @@
 #include "platform/engine_arguments.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 #include <boost/url/parse.hpp>
 
@@ -22,8 +23,14 @@ std::optional<EngineProxy> parse_engine_proxy(std::string_view url) {
   // A bracketed IPv6 host stays bracketed, as "host:port" needs it.
   proxy.host = std::string(parsed->encoded_host());
   if (parsed->has_port()) {
-    if (parsed->port().empty() || parsed->port_number() == 0) return std::nullopt;
-    proxy.port = parsed->port_number();
+    // The parser's number wraps ports above 65535; the text is read here instead.
+    const std::string_view text = parsed->port();
+    std::uint32_t port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || port == 0 || port > 65535) {
+      return std::nullopt;
+    }
+    proxy.port = static_cast<std::uint16_t>(port);
   }
   return proxy;
 }
