@@ -120,6 +120,7 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.schemes.push_back({std::string(web::ipc_scheme), bridge_scheme_handler(*this, entry.label), true});
   options.offline_page = offline_page_address(entry, platform_.flavour(), context_.assets);
   options.popup_site_url = context_.live_url;
+  if (entry.proxy_url) options.proxy = platform::parse_engine_proxy(*entry.proxy_url);
 
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();
@@ -143,12 +144,14 @@ Result<web::WindowId> Shell::create_window(const config::WindowEntry& entry) {
   if (!window) return Failure{window.error()};
   const web::WindowId id = (*window)->id();
   host_.add_window(id, entry.label);
+  window_events_.window_created(entry.label);
   auto webview = platform_.create_webview(id, std::move(*options), *this);
   if (!webview) {
     (*window)->destroy();
     return Failure{webview.error()};
   }
   if (auto added = host_.add_webview((*webview)->id(), entry.label, id); !added) return Failure{added.error()};
+  window_events_.webview_created(entry.label);
   return id;
 }
 
@@ -162,11 +165,12 @@ void Shell::webview_closed(const host::WebviewEntry& webview) {
   channel_data_.forget_webview(webview.id);
 }
 
-platform::CloseAnswer Shell::close_requested(web::WindowId) {
-  return platform::CloseAnswer::close;
+platform::CloseAnswer Shell::close_requested(web::WindowId window) {
+  return window_events_.close_requested(window);
 }
 
 void Shell::window_event(web::WindowId window, const platform::WindowEvent& event) {
+  window_events_.report(window, event);
   if (!std::holds_alternative<platform::window_event::Destroyed>(event)) return;
   host_.close_window(window);
   // The last window gone: nothing vetoes the exit that follows.

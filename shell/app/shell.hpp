@@ -10,6 +10,7 @@
 
 #include "app/app_context.hpp"
 #include "app/call_pipeline.hpp"
+#include "app/window_events.hpp"
 #include "bridge/channel_data_queue.hpp"
 #include "bridge/event_bus.hpp"
 #include "bridge/family_registry.hpp"
@@ -77,7 +78,8 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
  private:
   Result<platform::WebviewOptions> webview_options(const config::WindowEntry& entry);
 
-  // platform::WindowDelegate: a window the user closes goes; the last one gone ends the loop.
+  // platform::WindowDelegate: a close request goes unless a page vetoes it; the last window gone
+  // ends the loop with status 0.
   platform::CloseAnswer close_requested(web::WindowId window) override;
   void window_event(web::WindowId window, const platform::WindowEvent& event) override;
   // platform::WebviewDelegate
@@ -95,6 +97,7 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   host::HostRegistry host_{platform_};
   bridge::ChannelDataIpcQueue channel_data_;
   bridge::EventBus events_{host_};
+  WindowEvents window_events_{host_, events_};
   // After the registry and channel data: channel ends that families hold still deliver their end
   // notices while the families go.
   bridge::FamilyRegistry families_;

@@ -23,6 +23,8 @@ platform::WindowSpec window_spec(const config::WindowEntry& entry, const std::op
   spec.maximized = entry.maximized;
   spec.fullscreen = entry.fullscreen;
   spec.icon = icon;
+  if (entry.theme) spec.theme = *entry.theme == config::Theme::dark ? platform::Theme::dark : platform::Theme::light;
+  spec.shadow = entry.shadow;
   return spec;
 }
 

@@ -1,5 +1,6 @@
 #include "bridge/event_bus.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <variant>
@@ -23,7 +24,7 @@ struct EventBus::Dispatch {
   struct HeldEmit {
     EventName event;
     std::string payload;
-    std::optional<EventTarget> filter;
+    std::optional<EmitTargets> filter;
   };
 
   const EventBus* bus = nullptr;
@@ -68,17 +69,23 @@ Status EventBus::emit(const EventName& event, const boost::json::value& payload)
 }
 
 Status EventBus::emit_to(const EventTarget& target, const EventName& event, const boost::json::value& payload) {
-  std::string text = boost::json::serialize(payload);
-  const EventTarget* filter = target.kind == EventTargetKind::any ? nullptr : &target;
-  if (Dispatch* dispatch = current_dispatch()) {
-    dispatch->held.emplace_back(Dispatch::HeldEmit{
-        event, std::move(text), filter != nullptr ? std::optional<EventTarget>(*filter) : std::nullopt});
-    return {};
-  }
-  return emit_now(event, std::move(text), filter);
+  return emit_to_each(EmitTargets{target}, event, payload);
 }
 
-Status EventBus::emit_now(const EventName& event, std::string payload, const EventTarget* filter) {
+Status EventBus::emit_to_each(EmitTargets targets, const EventName& event, const boost::json::value& payload) {
+  std::string text = boost::json::serialize(payload);
+  const bool to_all =
+      std::any_of(targets.begin(), targets.end(), [](const EventTarget& t) { return t.kind == EventTargetKind::any; });
+  std::optional<EmitTargets> filter;
+  if (!to_all) filter = std::move(targets);
+  if (Dispatch* dispatch = current_dispatch()) {
+    dispatch->held.emplace_back(Dispatch::HeldEmit{event, std::move(text), std::move(filter)});
+    return {};
+  }
+  return emit_now(event, std::move(text), filter ? &*filter : nullptr);
+}
+
+Status EventBus::emit_now(const EventName& event, std::string payload, const EmitTargets* filter) {
   if (auto delivered = deliver_to_pages(event, payload, filter); !delivered) return delivered;
 
   Dispatch dispatch{this, innermost_dispatch_, {}};
@@ -98,7 +105,7 @@ Status EventBus::emit_now(const EventName& event, std::string payload, const Eve
                    [&](Dispatch::HeldListen& held) { add_listener(held.event, std::move(held.listener)); },
                    [&](Dispatch::HeldUnlisten& held) { remove_listener(held.id); },
                    [&](Dispatch::HeldEmit& held) {
-                     const EventTarget* held_filter = held.filter ? &*held.filter : nullptr;
+                     const EmitTargets* held_filter = held.filter ? &*held.filter : nullptr;
                      // A held emit has no caller left to report to; one that fails serves no
                      // listeners, like any failed emit.
                      if (deliver_to_pages(held.event, held.payload, held_filter)) {
@@ -111,7 +118,7 @@ Status EventBus::emit_now(const EventName& event, std::string payload, const Eve
   return {};
 }
 
-Status EventBus::deliver_to_pages(const EventName& event, std::string_view payload, const EventTarget* filter) {
+Status EventBus::deliver_to_pages(const EventName& event, std::string_view payload, const EmitTargets* filter) {
   for (const auto& [page, ids] : pages_.collect(event.text(), filter)) {
     // A document that went since the collection is skipped, not an error of the emit: its
     // subscriptions end with it, and the documents still here are served.
@@ -120,14 +127,14 @@ Status EventBus::deliver_to_pages(const EventName& event, std::string_view paylo
   return {};
 }
 
-void EventBus::call_listeners(const EventName& event, std::string_view payload, const EventTarget* filter) {
+void EventBus::call_listeners(const EventName& event, std::string_view payload, const EmitTargets* filter) {
   std::vector<Listener> serving;
   {
     std::lock_guard lock(listeners_mutex_);
     auto found = listeners_.find(event.text());
     if (found == listeners_.end()) return;
     for (const auto& listener : found->second) {
-      if (filter == nullptr || event_target_serves(listener.target, *filter)) serving.push_back(listener);
+      if (filter == nullptr || event_targets_serve(listener.target, *filter)) serving.push_back(listener);
     }
   }
   for (const auto& listener : serving) (*listener.call)(NativeEvent{event.text(), payload, listener.id});

@@ -66,6 +66,8 @@ class EventBus {
   // kind "Any" is an emit to all. A document that is gone by the time its delivery is queued is
   // skipped.
   [[nodiscard]] Status emit_to(const EventTarget& target, const EventName& event, const boost::json::value& payload);
+  // To the subscriptions and listeners that any of `targets` serves, each served once.
+  [[nodiscard]] Status emit_to_each(EmitTargets targets, const EventName& event, const boost::json::value& payload);
 
   // ---- native listeners ----
 
@@ -85,9 +87,9 @@ class EventBus {
   };
   struct Dispatch;
 
-  Status emit_now(const EventName& event, std::string payload, const EventTarget* filter);
-  Status deliver_to_pages(const EventName& event, std::string_view payload, const EventTarget* filter);
-  void call_listeners(const EventName& event, std::string_view payload, const EventTarget* filter);
+  Status emit_now(const EventName& event, std::string payload, const EmitTargets* filter);
+  Status deliver_to_pages(const EventName& event, std::string_view payload, const EmitTargets* filter);
+  void call_listeners(const EventName& event, std::string_view payload, const EmitTargets* filter);
   void add_listener(const std::string& event, Listener listener);
   void remove_listener(EventId id);
   // The dispatch running on this thread for this bus, if any.

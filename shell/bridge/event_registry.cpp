@@ -37,7 +37,7 @@ void PageSubscriptions::remove_webview(web::WebviewId webview) {
 }
 
 std::vector<std::pair<web::DocumentRef, std::vector<EventId>>> PageSubscriptions::collect(
-    std::string_view event, const EventTarget* filter) const {
+    std::string_view event, const EmitTargets* filter) const {
   std::lock_guard lock(mutex_);
   std::vector<std::pair<web::DocumentRef, std::vector<EventId>>> served;
   for (const auto& [document, events] : documents_) {
@@ -46,11 +46,23 @@ std::vector<std::pair<web::DocumentRef, std::vector<EventId>>> PageSubscriptions
     std::vector<EventId> ids;
     ids.reserve(entries->second.size());
     for (const auto& [id, target] : entries->second) {
-      if (filter == nullptr || event_target_serves(target, *filter)) ids.push_back(id);
+      if (filter == nullptr || event_targets_serve(target, *filter)) ids.push_back(id);
     }
     served.emplace_back(document, std::move(ids));
   }
   return served;
+}
+
+bool PageSubscriptions::any_entry(std::string_view event, const std::function<bool(const EventTarget&)>& test) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [document, events] : documents_) {
+    auto entries = events.find(event);
+    if (entries == events.end()) continue;
+    for (const auto& [id, target] : entries->second) {
+      if (test(target)) return true;
+    }
+  }
+  return false;
 }
 
 std::size_t PageSubscriptions::size() const {

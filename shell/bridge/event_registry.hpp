@@ -3,6 +3,7 @@
 // target and under which identifier. Guarded by one lock; safe to use from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,7 +32,9 @@ class PageSubscriptions {
   // Per document that holds entries for `event`: the identifiers of those entries that an emit
   // to `filter` serves (every entry when there is no filter), possibly none.
   [[nodiscard]] std::vector<std::pair<web::DocumentRef, std::vector<EventId>>> collect(
-      std::string_view event, const EventTarget* filter) const;
+      std::string_view event, const EmitTargets* filter) const;
+  // Whether the registry holds an entry for `event` whose target passes `test`.
+  [[nodiscard]] bool any_entry(std::string_view event, const std::function<bool(const EventTarget&)>& test) const;
 
   [[nodiscard]] std::size_t size() const;
 

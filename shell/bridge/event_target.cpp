@@ -54,6 +54,13 @@ bool event_target_serves(const EventTarget& subscription, const EventTarget& emi
   return true;
 }
 
+bool event_targets_serve(const EventTarget& subscription, const EmitTargets& emit) {
+  for (const auto& target : emit) {
+    if (event_target_serves(subscription, target)) return true;
+  }
+  return false;
+}
+
 Result<EventTarget> decode_event_target(const boost::json::value& value) {
   if (!value.is_object()) return Failure{invalid_type_message(value, "an event target")};
   const auto& object = value.get_object();

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/json/value.hpp>
 
@@ -36,6 +37,10 @@ struct EventTarget {
 // the labels equal. An emit to "AnyLabel" reaches every labelled kind; "Window", "Webview" and
 // "WebviewWindow" reach their own kind and "AnyLabel"; "App" reaches "App".
 [[nodiscard]] bool event_target_serves(const EventTarget& subscription, const EventTarget& emit);
+
+// The addressees of one emit: a subscription is served when any of them serves it.
+using EmitTargets = std::vector<EventTarget>;
+[[nodiscard]] bool event_targets_serve(const EventTarget& subscription, const EmitTargets& emit);
 
 // The argument decoder, failing with the reader's message.
 [[nodiscard]] Result<EventTarget> decode_event_target(const boost::json::value& value);

@@ -15,6 +15,7 @@
 #include "web/document.hpp"
 #include "web/geometry.hpp"
 #include "web/http.hpp"
+#include "platform/engine_arguments.hpp"
 #include "platform/ui_thread.hpp"
 #include "platform/window_state.hpp"
 
@@ -80,6 +81,8 @@ struct WebviewOptions {
   std::string popup_site_url;
   // Where the web view sits in its window; none: it fills the window and follows its size.
   std::optional<web::Rect> bounds;
+  // The proxy of the web view's network session; none: the system's.
+  std::optional<EngineProxy> proxy;
 };
 
 // Told on the UI thread.

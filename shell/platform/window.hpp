@@ -19,6 +19,8 @@
 
 namespace orvik::platform {
 
+enum class Theme { light, dark };
+
 // What the window system is told about a new window; nothing here is about its content.
 struct WindowSpec {
   std::string title;
@@ -37,6 +39,10 @@ struct WindowSpec {
   bool maximized = false;
   bool fullscreen = false;
   std::optional<RgbaImage> icon;
+  // Light or dark; none: the window follows the system.
+  std::optional<Theme> theme;
+  // An undecorated window with a shadow keeps only its top edge for resizing.
+  bool shadow = true;
 };
 
 // What a window reports to its delegate, in the order the window system tells it.

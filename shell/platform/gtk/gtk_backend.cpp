@@ -14,6 +14,7 @@
 #include "web/frame_message_protocol.hpp"
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_browser_behaviour.hpp"
+#include "platform/gtk/gtk_engine_environment.hpp"
 #include "platform/gtk/gtk_menu.hpp"
 #include "platform/gtk/gtk_offline_recovery.hpp"
 #include "platform/gtk/gtk_program_identity.hpp"
@@ -180,6 +181,7 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   auto& host = static_cast<GtkWindowObject&>(window);
   WebKitWebContext* context = context_for(options.data_directory);
   for (const auto& scheme : options.schemes) register_scheme(context, scheme.name);
+  gtk::apply_engine_environment(context, options.proxy);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const auto& script : options.initialization_scripts) {
@@ -196,6 +198,7 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   if (options.user_agent) webkit_settings_set_user_agent(settings, options.user_agent->c_str());
+  gtk::apply_engine_view_settings(settings);
   // Diagnostics: page console messages on standard output (the engine tests read them).
   if (const char* console = g_getenv("ORVIK_CONSOLE_TO_STDOUT"); console && g_strcmp0(console, "1") == 0) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);

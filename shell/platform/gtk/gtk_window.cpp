@@ -158,7 +158,8 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
       widget_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       overlay_(gtk_overlay_new()),
       gone_(std::move(gone)),
-      inner_size_(spec.size) {
+      inner_size_(spec.size),
+      requested_theme_(spec.theme) {
   if (spec.min_width || spec.min_height) min_size_ = web::Size{spec.min_width.value_or(0), spec.min_height.value_or(0)};
   if (spec.max_width || spec.max_height) {
     max_size_ = web::Size{spec.max_width.value_or(G_MAXSHORT), spec.max_height.value_or(G_MAXSHORT)};
@@ -175,6 +176,12 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
   g_signal_connect(widget_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(widget_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
   g_signal_connect(overlay_, "size-allocate", G_CALLBACK(on_size_allocate), this);
+  resize_borders_ = std::make_unique<ResizeBorders>(GTK_WINDOW(widget_), GTK_OVERLAY(overlay_), spec.shadow);
+  follow_theme(false);
+  // Only a window that follows the system hears the desktop's changes.
+  if (!requested_theme_) {
+    theme_subscription_ = DesktopThemeWatch::instance().subscribe([this] { follow_theme(true); });
+  }
   if (spec.visible) {
     if (!spec.focus) gtk_window_set_focus_on_map(GTK_WINDOW(widget_), FALSE);
     gtk_widget_show_all(widget_);
@@ -183,6 +190,8 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
 
 GtkWindowObject::~GtkWindowObject() {
   if (background_) g_object_unref(background_);
+  if (theme_subscription_) DesktopThemeWatch::instance().unsubscribe(theme_subscription_);
+  resize_borders_.reset();
   g_signal_handlers_disconnect_by_data(widget_, this);
   g_signal_handlers_disconnect_by_data(overlay_, this);
   g_object_unref(widget_);
@@ -223,13 +232,7 @@ WindowState GtkWindowObject::do_state() const {
   GtkWindow* window = native();
   WindowState state;
   if (const char* title = gtk_window_get_title(window)) state.title = title;
-  if (theme_) {
-    state.theme = *theme_;
-  } else {
-    gboolean prefer_dark = FALSE;
-    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
-    state.theme = prefer_dark ? Theme::dark : Theme::light;
-  }
+  state.theme = theme_;
   state.scale_factor = do_scale_factor();
   state.inner.size = inner_size_;
   state.outer.size = inner_size_;
@@ -465,7 +468,16 @@ void GtkWindowObject::do_apply(const WindowChange& change) {
       gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(background_), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
   } else if (const auto* theme = std::get_if<window_change::ThemeChange>(&change)) {
-    theme_ = theme->theme;
+    // An explicit request is evaluated at once; only a window that follows the system hears the
+    // desktop's changes.
+    requested_theme_ = theme->theme;
+    if (requested_theme_ && theme_subscription_) {
+      DesktopThemeWatch::instance().unsubscribe(theme_subscription_);
+      theme_subscription_ = 0;
+    } else if (!requested_theme_ && !theme_subscription_) {
+      theme_subscription_ = DesktopThemeWatch::instance().subscribe([this] { follow_theme(true); });
+    }
+    follow_theme(true);
   }
   // Overlay icons and title-bar styles have no equivalent on this desktop: taken, and nothing
   // changes.
@@ -485,12 +497,29 @@ void GtkWindowObject::on_destroy(GtkWidget*, gpointer data) {
   self->gone_(self->id());  // the object is gone after this
 }
 
+void GtkWindowObject::follow_theme(bool report_change) {
+  const Theme theme = desktop_effective_theme(requested_theme_, DesktopThemeWatch::instance().reading());
+  if (report_change && theme == theme_) return;
+  theme_ = theme;
+  // Applying cannot fail visibly; the theme is stored and reported whatever the toolkit makes of it.
+  apply_theme(widget_, theme);
+  if (report_change) report(window_event::ThemeChanged{theme});
+}
+
+// Reports are in physical pixels: the toolkit's logical pixels times the window's scale factor.
+web::Size GtkWindowObject::physical(int width, int height) const {
+  const double scale = gtk_widget_get_scale_factor(widget_);
+  return {width * scale, height * scale};
+}
+
 gboolean GtkWindowObject::on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
+  // The frame's top-left corner on the screen (the toolkit's answer with the default gravity).
   int x = 0;
   int y = 0;
   gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
-  const web::Position position{static_cast<double>(x), static_cast<double>(y)};
+  const double scale = gtk_widget_get_scale_factor(widget);
+  const web::Position position{x * scale, y * scale};
   if (self->outer_position_ != position) {
     self->outer_position_ = position;
     self->report(window_event::Moved{position});
@@ -500,7 +529,7 @@ gboolean GtkWindowObject::on_configure(GtkWidget* widget, GdkEventConfigure*, gp
 
 void GtkWindowObject::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
-  const web::Size size{static_cast<double>(allocation->width), static_cast<double>(allocation->height)};
+  const web::Size size = self->physical(allocation->width, allocation->height);
   if (self->inner_size_ == size) return;
   self->inner_size_ = size;
   self->report(window_event::Resized{size});
@@ -518,6 +547,9 @@ gboolean GtkWindowObject::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
 
 void GtkWindowObject::on_scale_factor(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(self->overlay_, &allocation);
+  self->inner_size_ = self->physical(allocation.width, allocation.height);
   self->report(window_event::ScaleFactorChanged{self->do_scale_factor(), self->inner_size_});
 }
 

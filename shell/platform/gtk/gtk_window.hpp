@@ -6,7 +6,10 @@
 
 #include <functional>
 #include <optional>
+#include <memory>
 
+#include "platform/gtk/gtk_resize_borders.hpp"
+#include "platform/gtk/gtk_theme.hpp"
 #include "platform/window.hpp"
 
 namespace orvik::platform::gtk {
@@ -38,6 +41,10 @@ class GtkWindowObject final : public Window {
   void set_flag(WindowFlag flag, bool on);
   void apply_size_hints();
   void apply_cursor();
+  web::Size physical(int width, int height) const;
+  // Evaluates the effective theme; a change is stored, applied and reported (not at creation,
+  // when no page listens yet).
+  void follow_theme(bool report_change);
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
@@ -50,7 +57,7 @@ class GtkWindowObject final : public Window {
   GtkWidget* widget_;
   GtkWidget* overlay_;
   std::function<void(web::WindowId)> gone_;
-  web::Size inner_size_;
+  web::Size inner_size_;  // physical pixels
   std::optional<web::Position> outer_position_;
   // What the toolkit does not keep itself.
   bool maximizable_ = true;
@@ -58,10 +65,13 @@ class GtkWindowObject final : public Window {
   bool enabled_ = true;
   bool always_on_top_ = false;
   bool cursor_visible_ = true;
-  std::optional<Theme> theme_;
   CursorIcon cursor_icon_ = CursorIcon::default_;
   std::optional<web::Size> min_size_, max_size_;
   GtkCssProvider* background_ = nullptr;
+  std::optional<Theme> requested_theme_;
+  Theme theme_ = Theme::light;
+  DesktopThemeWatch::Subscription theme_subscription_ = 0;
+  std::unique_ptr<ResizeBorders> resize_borders_;
 };
 
 }  // namespace orvik::platform::gtk

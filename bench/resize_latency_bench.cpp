@@ -1,0 +1,85 @@
+// From a native size change to the page's "orvik://resize" handler: the harness resizes the
+// client's window through the X server and the page logs, on the wall clock, when its listener
+// runs. Reported: the median latency over the rounds.
+// Target: median under one frame (16 ms).
+//
+//   orvik_bench_resize_latency [rounds]
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client_process.hpp"
+#include "test_server.hpp"
+#include "x11_window.hpp"
+
+using namespace std::chrono_literals;
+using orvik::engine_test::ClientProcess;
+
+namespace {
+
+double wall_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The handler's time for the size `size` ("WxH"), once it shows in the output.
+std::optional<double> handled_at(const ClientProcess& client, const std::string& size) {
+  const std::string prefix = "BENCH-RESIZE " + size + " ";
+  if (!client.wait_for_output(prefix, 5s)) return std::nullopt;
+  const std::string output = client.output() + "\n" + client.error_output();
+  const auto at = output.rfind(prefix);
+  return std::strtod(output.c_str() + at + prefix.size(), nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "needs a display (run under xvfb-run)\n");
+    return 2;
+  }
+  const auto data_home = std::filesystem::temp_directory_path() / "orvik-bench-resize";
+  std::filesystem::remove_all(data_home);
+  orvik::engine_test::TestServer server(ORVIK_ENGINE_TEST_PORT);
+  server.serve("/?src=desktop",
+               {.body = "<script>location.href = 'orvik://localhost/window-resize-bench.html'</script>"});
+  ClientProcess client({ORVIK_BENCH_CLIENT}, {{"XDG_DATA_HOME", data_home.string()},
+                                              {"ORVIK_CONSOLE_TO_STDOUT", "1"},
+                                              {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
+  orvik::engine_test::X11Display display;
+  const auto window = display.wait_for_window("Korvanta Rivo Solutions", 30s);
+  if (!window || !client.wait_for_output("BENCH-RESIZE-READY", 30s)) {
+    std::fprintf(stderr, "the client did not come up:\n%s\n", client.error_output().c_str());
+    return 1;
+  }
+  Display* x = XOpenDisplay(nullptr);
+  std::vector<double> latencies;
+  for (int round = 0; round < rounds; ++round) {
+    // Every round a size not seen before, above the window's minimum.
+    const int width = 1000 + round;
+    const int height = 700 + round;
+    const double started = wall_ms();
+    XResizeWindow(x, window->id, width, height);
+    XFlush(x);
+    const auto handled = handled_at(client, std::to_string(width) + "x" + std::to_string(height));
+    if (!handled) {
+      std::fprintf(stderr, "round %d: no resize event reached the page\n", round);
+      return 1;
+    }
+    latencies.push_back(*handled - started);
+    std::this_thread::sleep_for(50ms);
+  }
+  XCloseDisplay(x);
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("resize to page handler over %d rounds: median %.2f ms, p10 %.2f ms, p90 %.2f ms (target < 16 ms)\n",
+              rounds, latencies[latencies.size() / 2], latencies[latencies.size() / 10],
+              latencies[latencies.size() * 9 / 10]);
+  return 0;
+}

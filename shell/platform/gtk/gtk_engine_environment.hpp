@@ -1,0 +1,20 @@
+#pragma once
+// The engine environment on this engine: what the start arguments mean elsewhere is set through
+// the engine's own settings here.
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+
+#include "platform/engine_arguments.hpp"
+
+namespace orvik::platform::gtk {
+
+// The proxy (none: the system's settings) and the user's UI languages, for every web view of the
+// context.
+void apply_engine_environment(WebKitWebContext* context, const std::optional<EngineProxy>& proxy);
+
+// Media may start without a user gesture.
+void apply_engine_view_settings(WebKitSettings* settings);
+
+}  // namespace orvik::platform::gtk

@@ -1,0 +1,169 @@
+// Window events and the close sequence in the real engine, under a real window manager: the
+// payloads against the X server's own geometry, focus and blur, the close veto and the exit.
+
+#include "engine_fixture.hpp"
+#include "fake_desktop_portal.hpp"
+#include "x11_window_manager.hpp"
+
+#include <algorithm>
+#include <thread>
+
+namespace orvik::engine_test {
+namespace {
+
+class WindowBehaviourEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (IsSkipped()) return;
+    manager_ = std::make_unique<X11WindowManager>();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    manager_.reset();
+  }
+
+  std::optional<WindowInfo> open_local_page(const std::string& page) {
+    server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/" + page + "'</script>"});
+    start_client(ORVIK_ENGINE_CLIENT_LOCAL);
+    return display_->wait_for_window(window_title, 30s);
+  }
+
+  std::string all_output() const { return client_->output() + client_->error_output(); }
+  std::size_t count(const std::string& text) const {
+    const std::string output = all_output();
+    std::size_t found = 0;
+    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++found;
+    return found;
+  }
+  // Waits until `text` shows more often than `before` times.
+  bool wait_for_more(const std::string& text, std::size_t before, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (count(text) <= before) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+  // The page's listener vetoes the first close request and then stops listening: closes past it.
+  std::optional<int> close_past_veto(const WindowInfo& window) {
+    display_->request_close(window.id);
+    if (!client_->wait_for_output("WINDOW-EVENT veto dropped", 10s)) return std::nullopt;
+    return close_and_wait(window);
+  }
+  // Waits until the window manager's frame of the window stops changing.
+  std::optional<ScreenRect> settled_frame(unsigned long window) {
+    std::optional<ScreenRect> last;
+    for (int stable = 0, round = 0; stable < 5 && round < 200; ++round) {
+      auto now = manager_->frame_rect(window);
+      stable = now == last ? stable + 1 : 0;
+      last = now;
+      std::this_thread::sleep_for(20ms);
+    }
+    return last;
+  }
+
+  std::unique_ptr<X11WindowManager> manager_;
+};
+
+TEST_F(WindowBehaviourEngineTest, ResizeAndMovePayloadsMatchTheServersGeometry) {
+  auto window = open_local_page("window-events.html");
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("WINDOW-EVENT ready", 30s)) << all_output();
+
+  // The inner size: the client window's own size on the server.
+  manager_->resize(window->id, 1111, 777);
+  ASSERT_TRUE(client_->wait_for_output(R"(WINDOW-EVENT orvik://resize {"width":1111,"height":777})", 10s))
+      << all_output();
+  const auto client = manager_->client_rect(window->id);
+  ASSERT_TRUE(client);
+  EXPECT_EQ(client->width, 1111);
+  EXPECT_EQ(client->height, 777);
+
+  // The outer position: the top-left corner of the frame the window manager drew.
+  manager_->move(window->id, 137, 91);
+  auto frame = settled_frame(window->id);
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->x, 137);
+  ASSERT_EQ(frame->y, 91);
+  const auto client_after = manager_->client_rect(window->id);
+  ASSERT_TRUE(client_after);
+  EXPECT_GT(client_after->y, frame->y) << "the manager draws a title bar above the client area";
+  EXPECT_TRUE(client_->wait_for_output(R"(WINDOW-EVENT orvik://move {"x":137,"y":91})", 10s)) << all_output();
+
+  EXPECT_EQ(close_past_veto(*window), 0);
+}
+
+TEST_F(WindowBehaviourEngineTest, FocusAndBlurFollowTheActiveWindow) {
+  auto window = open_local_page("window-events.html");
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("WINDOW-EVENT ready", 30s)) << all_output();
+  manager_->activate(window->id);
+  std::this_thread::sleep_for(300ms);
+
+  const auto blurs = count("WINDOW-EVENT orvik://blur null");
+  const auto other = manager_->create_other_window();
+  std::this_thread::sleep_for(200ms);
+  manager_->activate(other);
+  EXPECT_TRUE(wait_for_more("WINDOW-EVENT orvik://blur null", blurs, 10s)) << all_output();
+
+  const auto focuses = count("WINDOW-EVENT orvik://focus null");
+  manager_->activate(window->id);
+  EXPECT_TRUE(wait_for_more("WINDOW-EVENT orvik://focus null", focuses, 10s)) << all_output();
+
+  EXPECT_EQ(close_past_veto(*window), 0);
+}
+
+TEST_F(WindowBehaviourEngineTest, AWindowListenerVetoesTheCloseUntilItStopsListening) {
+  auto window = open_local_page("window-events.html");
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("WINDOW-EVENT ready", 30s)) << all_output();
+
+  display_->request_close(window->id);
+  ASSERT_TRUE(client_->wait_for_output("WINDOW-EVENT vetoed null", 10s)) << all_output();
+  ASSERT_TRUE(client_->wait_for_output("WINDOW-EVENT veto dropped", 10s)) << all_output();
+  EXPECT_EQ(client_->wait_exit(1s), std::nullopt);
+  EXPECT_TRUE(display_->window_exists(window->id));
+
+  // The listener is gone: nothing vetoes now, and the last window takes the process with it.
+  EXPECT_EQ(close_and_wait(*window), 0);
+  EXPECT_EQ(count("WINDOW-EVENT vetoed"), 1u);
+}
+
+TEST_F(WindowBehaviourEngineTest, ClosingBeforeThePageLoadedExitsWithZero) {
+  // The platform's answer never ends: the page is still loading when the window closes.
+  server_->serve(live_target(), {.body = "<!DOCTYPE html><title>never done", .content_length = 100000, .hold_open = true});
+  start_client(ORVIK_ENGINE_CLIENT_REMOTE);
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(server_->wait_for_request("GET /?src=desktop HTTP/1.1", 10s));
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+TEST_F(WindowBehaviourEngineTest, ThePagesColourSchemeFollowsTheDesktopsPreference) {
+  FakeDesktopPortal portal(2);  // the desktop prefers light
+  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/window-theme.html'</script>"});
+  client_ = std::make_unique<ClientProcess>(
+      std::vector<std::string>{ORVIK_ENGINE_CLIENT_LOCAL},
+      std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home_.string()},
+                                         {"ORVIK_CONSOLE_TO_STDOUT", "1"},
+                                         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                                         {"DBUS_SESSION_BUS_ADDRESS", portal.address()}});
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("WINDOW-THEME ready media dark false", 30s)) << all_output();
+
+  portal.set_colour_scheme(1);
+  EXPECT_TRUE(client_->wait_for_output(R"(WINDOW-THEME changed "dark")", 10s)) << all_output();
+  EXPECT_TRUE(client_->wait_for_output("WINDOW-THEME media dark true", 10s)) << all_output();
+
+  // No preference: the toolkit's own (light) settings decide again.
+  portal.set_colour_scheme(0);
+  EXPECT_TRUE(client_->wait_for_output(R"(WINDOW-THEME changed "light")", 10s)) << all_output();
+  EXPECT_TRUE(client_->wait_for_output("WINDOW-THEME media dark false", 10s)) << all_output();
+  EXPECT_EQ(count("WINDOW-THEME changed"), 2u);
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+}  // namespace
+}  // namespace orvik::engine_test
