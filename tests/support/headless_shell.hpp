@@ -32,6 +32,8 @@ struct HeadlessShellOptions {
   // Changes the program's context before the shell is built (another asset table, window url…).
   std::function<void(app::AppContext&)> adjust_context;
   platform::HeadlessPlatform::Settings settings;
+  // The process's arguments as the shell receives them.
+  std::vector<std::string> args;
   // Whether window `main` is created (from the first window entry).
   bool open_main = true;
 };
