@@ -2,10 +2,9 @@
 #
 #   orvik_generate_asset_table(OUTPUT <file.cpp> FRONTEND_DIR <dir> LIVE_URL <url>)
 #
-# The shipped pages hold the product's live address verbatim; the generator writes LIVE_URL over
-# it before hashing and compressing, so a test build's loading page forwards to the test server
-# and its policy hash follows.
-set(ORVIK_PAGE_LIVE_URL "https://korvantarivo.co.tz/?src=desktop")
+# The shipped pages hold the product's live address (ORVIK_PRODUCT_LIVE_URL) verbatim; the
+# generator writes LIVE_URL over it before hashing and compressing, so a test build's loading
+# page forwards to the test server and its policy hash follows.
 
 function(orvik_generate_asset_table)
   cmake_parse_arguments(TABLE "" "OUTPUT;FRONTEND_DIR;LIVE_URL" "" ${ARGN})
@@ -16,13 +15,13 @@ function(orvik_generate_asset_table)
   # it under every CMake generator, not only those that track command lines.
   set(settings "${TABLE_OUTPUT}.settings")
   file(CONFIGURE OUTPUT "${settings}"
-    CONTENT "frontend=${TABLE_FRONTEND_DIR}\npage address=${ORVIK_PAGE_LIVE_URL}\nlive address=${TABLE_LIVE_URL}\n")
+    CONTENT "frontend=${TABLE_FRONTEND_DIR}\npage address=${ORVIK_PRODUCT_LIVE_URL}\nlive address=${TABLE_LIVE_URL}\n")
   add_custom_command(
     OUTPUT "${TABLE_OUTPUT}"
     COMMAND orvik_asset_table_generator
       --frontend "${TABLE_FRONTEND_DIR}"
       --output "${TABLE_OUTPUT}"
-      --replace "${ORVIK_PAGE_LIVE_URL}" "${TABLE_LIVE_URL}"
+      --replace "${ORVIK_PRODUCT_LIVE_URL}" "${TABLE_LIVE_URL}"
     DEPENDS orvik_asset_table_generator ${frontend_files} "${settings}"
     COMMENT "Compressing ${TABLE_FRONTEND_DIR} into the asset table"
     VERBATIM)

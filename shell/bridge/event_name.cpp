@@ -1,23 +1,18 @@
 #include "bridge/event_name.hpp"
 
-#include <glib.h>
-
 #include "bridge/command_arguments.hpp"
+#include "support/alphanumeric.hpp"
+#include "support/text.hpp"
 
 namespace orvik::bridge {
 
-bool is_valid_event_name(std::string_view name) {
-  if (name.empty()) return true;
-  const gchar* text = name.data();
-  const gchar* const end = text + name.size();
-  if (!g_utf8_validate(text, static_cast<gssize>(name.size()), nullptr)) return false;
-  while (text < end) {
-    const gunichar c = g_utf8_get_char(text);
-    if (!(g_unichar_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_')) return false;
-    text = g_utf8_next_char(text);
-  }
-  return true;
-}
+namespace {
+
+bool is_event_name_character(char32_t c) { return is_alphanumeric(c) || c == '-' || c == '/' || c == ':' || c == '_'; }
+
+}  // namespace
+
+bool is_valid_event_name(std::string_view name) { return all_code_points(name, is_event_name_character); }
 
 Result<EventName> EventName::parse(std::string_view name) {
   if (!is_valid_event_name(name)) return Failure{std::string(invalid_event_name_message)};

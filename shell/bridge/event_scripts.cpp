@@ -2,7 +2,7 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "content/initialization_scripts.hpp"
+#include "web/protocol.hpp"
 
 namespace orvik::bridge {
 
@@ -22,7 +22,7 @@ std::string single_quoted(std::string_view text) {
 }  // namespace
 
 std::string subscription_script(const EventName& event, const EventTarget& target, EventId id, CallbackId handler) {
-  const std::string registry = single_quoted(content::event_listeners_object_name);
+  const std::string registry = single_quoted(web::event_listeners_object_name);
   const std::string name = single_quoted(event.text());
   std::string script = "(function () {\n";
   script += "  if (window[" + registry + "] === undefined) {\n";
@@ -42,7 +42,7 @@ std::string subscription_script(const EventName& event, const EventTarget& targe
 }
 
 std::string delivery_script(const EventName& event, std::string_view payload_json, std::span<const EventId> ids) {
-  const std::string function = single_quoted(content::event_listeners_function_name);
+  const std::string function = single_quoted(web::event_listeners_function_name);
   std::string list = "[";
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (i != 0) list += ',';

@@ -3,7 +3,7 @@
 namespace orvik::content {
 
 std::string_view global_api_script() {
-  return global_api_files().front().bytes;
+  return global_api_source;
 }
 
 }  // namespace orvik::content

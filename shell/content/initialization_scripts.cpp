@@ -1,74 +1,57 @@
 #include "content/initialization_scripts.hpp"
 #include "web/protocol.hpp"
 
-#include <algorithm>
 #include <cassert>
-#include <cstdio>
-#include <exception>
 
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 #include <boost/json/value.hpp>
 
-#include "content/page_script_files.hpp"
+#include "content/page_scripts.hpp"
 #include "support/script_template.hpp"
 
 namespace orvik::content {
 
 namespace {
 
-// The embedded source of one script file. The file list is fixed in the build, so a missing
-// name is a defect of this program, not a run-time condition.
-std::string_view source(std::string_view file_name) {
-  const auto files = page_script_files();
-  const auto found = std::ranges::find(files, file_name, &EmbeddedFile::name);
-  if (found == files.end()) {
-    std::fprintf(stderr, "page script %.*s is not compiled in\n", static_cast<int>(file_name.size()),
-                 file_name.data());
-    std::terminate();
-  }
-  return found->bytes;
-}
-
 // A script fragment that is inserted into another script: without its final line break.
-std::string_view fragment(std::string_view file_name) {
-  std::string_view text = source(file_name);
+std::string_view fragment(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   return text;
 }
 
 boost::json::value json_text(std::string_view text) { return boost::json::string(text); }
 
-ScriptTemplate from(std::string_view file_name) { return ScriptTemplate(std::string(source(file_name))); }
+ScriptTemplate from(std::string_view source) { return ScriptTemplate(std::string(source)); }
 
 std::string pattern_piece() {
   boost::json::object pattern;
   pattern["pattern"] = "brownfield";
-  return std::move(from("pattern.js").value("pattern", pattern)).text();
+  return std::move(from(pattern_source).value("pattern", pattern)).text();
 }
 
-std::string ipc_piece() { return std::move(from("ipc.js").value("isolation_origin", json_text(""))).text(); }
+std::string ipc_piece() { return std::move(from(ipc_source).value("isolation_origin", json_text(""))).text(); }
 
 std::string callbacks_piece(const web::Flavour& flavour, bool use_https_scheme) {
-  return std::move(from("core.js")
+  return std::move(from(core_source)
                        .value("os_name", json_text(flavour.os_name))
                        .value("protocol_scheme", json_text(web::Flavour::transport_scheme(use_https_scheme))))
       .text();
 }
 
 std::string event_delivery_piece() {
-  return std::move(from("event_delivery.js")
-                       .value("listeners_object_name", json_text(event_listeners_object_name))
-                       .value("listeners_function_name", json_text(event_listeners_function_name)))
+  return std::move(from(event_delivery_source)
+                       .value("listeners_object_name", json_text(web::event_listeners_object_name))
+                       .value("listeners_function_name", json_text(web::event_listeners_function_name)))
       .text();
 }
 
 }  // namespace
 
-std::string_view process_ipc_message_function() { return fragment("process_ipc_message.js"); }
+std::string_view process_ipc_message_function() { return fragment(process_ipc_message_source); }
 
 std::string fill_invocation_script(const web::Flavour& flavour, std::string_view invoke_key) {
-  return std::move(from("invocation.js")
+  return std::move(from(invocation_source)
                        .raw("process_ipc_message_fn", process_ipc_message_function())
                        .value("os_name", json_text(flavour.os_name))
                        .value("fetch_channel_data_command", json_text(web::channel_fetch_command))
@@ -77,13 +60,13 @@ std::string fill_invocation_script(const web::Flavour& flavour, std::string_view
 }
 
 std::string message_shim_script(const web::Flavour& flavour) {
-  return std::move(from("message_shim.js").raw("message_target", flavour.message_target)).text();
+  return std::move(from(message_shim_source).raw("message_target", flavour.message_target)).text();
 }
 
-std::string bootstrap_script() { return std::string(source("bootstrap.js")); }
+std::string bootstrap_script() { return std::string(bootstrap_source); }
 
 std::string metadata_script(std::string_view window_label, std::string_view webview_label) {
-  return std::move(from("metadata.js")
+  return std::move(from(metadata_source)
                        .value("window_label", json_text(window_label))
                        .value("webview_label", json_text(webview_label)))
       .text();
@@ -92,7 +75,7 @@ std::string metadata_script(std::string_view window_label, std::string_view webv
 std::string core_script(const web::Flavour& flavour, bool use_https_scheme, bool freeze_prototype) {
   // Each piece is filled on its own before it goes in, so no piece's text is searched for the
   // markers of another.
-  return std::move(from("core_template.js")
+  return std::move(from(core_template_source)
                        .raw("freeze_prototype", freeze_prototype ? "Object.freeze(Object.prototype)" : "")
                        .raw("pattern_script", pattern_piece())
                        .raw("ipc_script", ipc_piece())
@@ -101,11 +84,11 @@ std::string core_script(const web::Flavour& flavour, bool use_https_scheme, bool
       .text();
 }
 
-std::vector<platform::InitializationScript> webview_initialization_scripts(const WebviewScriptInputs& inputs) {
+std::vector<web::InitializationScript> webview_initialization_scripts(const WebviewScriptInputs& inputs) {
   assert(inputs.flavour != nullptr);
   const web::Flavour& flavour = *inputs.flavour;
 
-  std::vector<platform::InitializationScript> scripts;
+  std::vector<web::InitializationScript> scripts;
   scripts.reserve(5 + inputs.family_scripts.size() + inputs.global_api_scripts.size() +
                   inputs.webview_scripts.size());
   const auto add_own = [&scripts](std::string source_text) {

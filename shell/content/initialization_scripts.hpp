@@ -17,14 +17,9 @@
 #include <vector>
 
 #include "web/flavour.hpp"
-#include "platform/platform.hpp"
+#include "web/initialization_script.hpp"
 
 namespace orvik::content {
-
-// The command through which pages fetch held channel data.
-// The page registry of event subscriptions and the delivery function on `window`.
-inline constexpr std::string_view event_listeners_object_name = "__internal_unstable_listeners_object_id__";
-inline constexpr std::string_view event_listeners_function_name = "__internal_unstable_listeners_function_id__";
 
 // The invocation script with the invoke key, the flavour's OS name, the channel fetch command
 // and the message-serialising function. Filled once per process; the same text goes to every
@@ -51,12 +46,12 @@ struct WebviewScriptInputs {
   // Global page API scripts, injected as they are.
   std::vector<std::string> global_api_scripts;
   // Scripts the web view's creator gave, with their own main-frame-only mark.
-  std::vector<platform::InitializationScript> webview_scripts;
+  std::vector<web::InitializationScript> webview_scripts;
 };
 
 // The ordered list for one web view. The shell's own scripts carry the main-frame-only mark;
 // the engine layers run them in every frame regardless.
-[[nodiscard]] std::vector<platform::InitializationScript> webview_initialization_scripts(
+[[nodiscard]] std::vector<web::InitializationScript> webview_initialization_scripts(
     const WebviewScriptInputs& inputs);
 
 }  // namespace orvik::content

@@ -16,6 +16,7 @@
 #include "web/geometry.hpp"
 #include "web/http.hpp"
 #include "platform/engine_arguments.hpp"
+#include "web/initialization_script.hpp"
 #include "platform/ui_thread.hpp"
 #include "platform/window_state.hpp"
 
@@ -40,11 +41,6 @@ struct CustomScheme {
   // Only a scheme that takes calls reads request bodies; any page may send a large body to any
   // scheme, and reading it would hold up the UI thread for nothing.
   bool reads_body = false;
-};
-
-struct InitializationScript {
-  std::string source;
-  bool main_frame_only = true;
 };
 
 // A message posted by page script, with the document that posted it and that document's address.
@@ -72,7 +68,7 @@ struct WebviewOptions {
   bool incognito = false;
   // Custom schemes, by name; the backend maps them to its flavour's address form.
   std::vector<CustomScheme> schemes;
-  std::vector<InitializationScript> initialization_scripts;
+  std::vector<web::InitializationScript> initialization_scripts;
   // The local page shown while the site of a main-frame load cannot be reached (absolute
   // address); without it the engine shows its own error text.
   std::optional<std::string> offline_page;

@@ -35,6 +35,50 @@ std::string percent_decode_lossy(std::string_view text) {
   return utf8_lossy(bytes);
 }
 
+bool all_code_points(std::string_view bytes, bool (*accept)(char32_t)) {
+  std::size_t index = 0;
+  while (index < bytes.size()) {
+    const auto lead = static_cast<std::uint8_t>(bytes[index++]);
+    if (lead == 0) return false;
+    if (lead <= 0x7F) {
+      if (!accept(lead)) return false;
+      continue;
+    }
+    int continuation_bytes = 0;
+    char32_t code_point = 0;
+    // The first continuation byte's bounds rule out overlong forms, surrogates and code points
+    // past U+10FFFF.
+    std::uint8_t lower_boundary = 0x80;
+    std::uint8_t upper_boundary = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      continuation_bytes = 1;
+      code_point = lead & 0x1FU;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      continuation_bytes = 2;
+      code_point = lead & 0x0FU;
+      if (lead == 0xE0) lower_boundary = 0xA0;
+      if (lead == 0xED) upper_boundary = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      continuation_bytes = 3;
+      code_point = lead & 0x07U;
+      if (lead == 0xF0) lower_boundary = 0x90;
+      if (lead == 0xF4) upper_boundary = 0x8F;
+    } else {
+      return false;
+    }
+    for (int i = 0; i < continuation_bytes; ++i, ++index) {
+      if (index >= bytes.size()) return false;
+      const auto byte = static_cast<std::uint8_t>(bytes[index]);
+      if (byte < lower_boundary || byte > upper_boundary) return false;
+      lower_boundary = 0x80;
+      upper_boundary = 0xBF;
+      code_point = (code_point << 6) | (byte & 0x3FU);
+    }
+    if (!accept(code_point)) return false;
+  }
+  return true;
+}
+
 // The decoder of the WHATWG Encoding Standard: a byte that cannot continue the current sequence
 // ends it with one U+FFFD and is then looked at afresh as the start of the next one.
 std::string utf8_lossy(std::string_view bytes) {

@@ -16,6 +16,10 @@ std::string percent_decode_lossy(std::string_view text);
 // subpart, as the WHATWG Encoding Standard does).
 std::string utf8_lossy(std::string_view bytes);
 
+// True when `bytes` is well-formed UTF-8 (no overlong form, surrogate, code point past U+10FFFF
+// or cut sequence), holds no NUL byte, and `accept` holds for each of its code points.
+bool all_code_points(std::string_view bytes, bool (*accept)(char32_t));
+
 // True when every byte is a tab or visible ASCII (0x20..0x7E): the bytes a header value may hold.
 bool is_visible_ascii_or_tab(std::string_view text);
 

@@ -7,18 +7,16 @@
 #include <memory>
 #include <utility>
 
-#include "app/shell.hpp"
-#include "platform/headless/headless_backend.hpp"
-#include "program_context.hpp"
+#include "headless_shell.hpp"
 
 namespace orvik {
 namespace {
 
 using platform::HeadlessPlatform;
+using test_support::HeadlessShell;
+using test_support::live_page;
+using test_support::local_page;
 using web::HttpRequest;
-
-constexpr const char* local_page = "orvik://localhost/index.html";
-constexpr const char* live_page = "https://korvantarivo.co.tz/?src=desktop";
 
 // Stands in for the window family: answers `title`, knows nothing else.
 class TitleFamily final : public bridge::CommandFamily {
@@ -38,20 +36,7 @@ class TitleFamily final : public bridge::CommandFamily {
 
 class BridgeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    HeadlessPlatform::Settings settings;
-    settings.user_data_dir = std::filesystem::temp_directory_path() / "orvik-bridge-test";
-    platform_ = std::make_unique<HeadlessPlatform>(settings);
-    app::FamilyList families;
-    families.push_back(std::make_unique<TitleFamily>(&family_calls_));
-    auto shell = app::Shell::build(
-        *platform_, {build_program_context(*platform_), key_, "", {}, std::move(families), {}});
-    ASSERT_TRUE(shell) << shell.error();
-    shell_ = std::move(*shell);
-    auto window = shell_->create_window(shell_->context().config.windows.front());
-    ASSERT_TRUE(window) << window.error();
-    webview_ = platform_->window(*window)->webviews().front();
-  }
+  void SetUp() override { ASSERT_EQ(harness_.setup_error(), ""); }
 
   static std::string message(const std::string& command, const std::string& key) {
     return R"({"cmd":")" + command + R"(","callback":11,"error":22,"payload":{},)" +
@@ -95,11 +80,19 @@ class BridgeTest : public ::testing::Test {
     return "window.__ORVIK_INTERNALS__.runCallback(" + std::to_string(id) + ", " + json + ")";
   }
 
-  const std::string key_ = "0123456789abcdefghij";
+  const std::string key_ = test_support::test_invoke_key;
   int family_calls_ = 0;
-  std::unique_ptr<HeadlessPlatform> platform_;
-  std::unique_ptr<app::Shell> shell_;
-  web::WebviewId webview_;
+  // The stand-in family only: the program's own families stay out.
+  HeadlessShell harness_{{.data_folder = "orvik-bridge-test",
+                          .families =
+                              [this] {
+                                app::FamilyList families;
+                                families.push_back(std::make_unique<TitleFamily>(&family_calls_));
+                                return families;
+                              },
+                          .service_families = nullptr}};
+  HeadlessPlatform* const platform_ = &harness_.platform();
+  const web::WebviewId webview_ = harness_.webview();
 };
 
 TEST_F(BridgeTest, PostedCallsAreGatedByOriginAndAnsweredByCallbackScript) {

@@ -6,18 +6,16 @@
 
 #include <memory>
 
-#include "app/shell.hpp"
 #include "bridge/callback_script.hpp"
 #include "bridge/channel_family.hpp"
-#include "platform/headless/headless_backend.hpp"
-#include "program_context.hpp"
+#include "headless_shell.hpp"
 
 namespace orvik {
 namespace {
 
 using platform::HeadlessPlatform;
-
-constexpr const char* local_page = "orvik://localhost/index.html";
+using test_support::HeadlessShell;
+using test_support::local_page;
 
 // Stands in for the window family: `title` answers with whatever the test set.
 class ReplyFamily final : public bridge::CommandFamily {
@@ -49,27 +47,15 @@ std::string json_of_size(std::size_t size) { return "\"" + std::string(size - 2,
 class ChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HeadlessPlatform::Settings settings;
-    settings.user_data_dir = std::filesystem::temp_directory_path() / "orvik-channel-test";
-    platform_ = std::make_unique<HeadlessPlatform>(settings);
-    app::FamilyList families;
-    families.push_back(std::make_unique<ReplyFamily>(reply_));
-    auto shell = app::Shell::build(*platform_, {build_program_context(*platform_), key_, "", {}, std::move(families),
-                                                bridge::channel_families()});
-    ASSERT_TRUE(shell) << shell.error();
-    shell_ = std::move(*shell);
+    ASSERT_EQ(harness_.setup_error(), "");
     webview_ = open_window("main").second;
   }
 
   std::pair<web::WindowId, web::WebviewId> open_window(const std::string& label) {
-    auto entry = shell_->context().config.windows.front();
-    entry.label = label;
-    auto window = shell_->create_window(entry);
-    EXPECT_TRUE(window) << window.error();
-    const auto webview = platform_->window(*window)->webviews().front();
     // The web view shows the local page: its document is the one the fetches come from.
-    platform_->navigate(webview, platform_->webview(webview)->main_frame().id, local_page);
-    return {*window, webview};
+    const auto opened = harness_.open_window(label, local_page);
+    EXPECT_EQ(harness_.setup_error(), "");
+    return opened;
   }
 
   // The current document of the web view's main frame, known to the registry as a caller.
@@ -123,10 +109,21 @@ class ChannelTest : public ::testing::Test {
     return scripts();
   }
 
-  const std::string key_ = "0123456789abcdefghij";
+  const std::string key_ = test_support::test_invoke_key;
   std::shared_ptr<bridge::CallReply> reply_ = std::make_shared<bridge::CallReply>(bridge::CallReply::ok_json("null"));
-  std::unique_ptr<HeadlessPlatform> platform_;
-  std::unique_ptr<app::Shell> shell_;
+  // The stand-in family and the channel fetch family only; window `main` is opened by SetUp.
+  HeadlessShell harness_{{.data_folder = "orvik-channel-test",
+                          .families =
+                              [reply = reply_] {
+                                app::FamilyList families;
+                                families.push_back(std::make_unique<ReplyFamily>(reply));
+                                return families;
+                              },
+                          .channel_families = bridge::channel_families,
+                          .service_families = nullptr,
+                          .open_main = false}};
+  HeadlessPlatform* const platform_ = &harness_.platform();
+  app::Shell* const shell_ = &harness_.shell();
   web::WebviewId webview_;
 };
 

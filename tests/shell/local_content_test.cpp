@@ -8,17 +8,17 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 
-#include "app/shell.hpp"
 #include "content/app_scheme_handler.hpp"
+#include "headless_shell.hpp"
 #include "web/protocol.hpp"
-#include "platform/headless/headless_backend.hpp"
-#include "program_context.hpp"
 
 namespace orvik {
 namespace {
 
 using platform::HeadlessPlatform;
+using test_support::HeadlessShell;
 using web::HttpRequest;
 using web::HttpResponse;
 
@@ -47,19 +47,18 @@ class LocalContentTest : public ::testing::Test {
   // A shell whose window `main` opens the local page, with the program's context (or a test
   // table), and the id of its web view.
   void start(std::optional<content::AssetTable> table = std::nullopt) {
-    HeadlessPlatform::Settings settings;
-    settings.user_data_dir = std::filesystem::temp_directory_path() / "orvik-local-content-test";
-    platform_ = std::make_unique<HeadlessPlatform>(settings);
-    auto context = build_program_context(*platform_);
-    if (table) context.assets = content::AssetSource(*table);
-    auto& window = context.config.windows.front();
-    window.url = config::WebviewUrl::classify("index.html");
-    auto shell = app::Shell::build(*platform_, app::ShellInputs{std::move(context), "key", "", {}, {}, {}});
-    ASSERT_TRUE(shell) << shell.error();
-    shell_ = std::move(*shell);
-    auto created = shell_->create_window(shell_->context().config.windows.front());
-    ASSERT_TRUE(created) << created.error();
-    webview_ = platform_->window(*created)->webviews().front();
+    harness_.emplace(test_support::HeadlessShellOptions{
+        .data_folder = "orvik-local-content-test",
+        .service_families = nullptr,
+        .adjust_context =
+            [&table](app::AppContext& context) {
+              if (table) context.assets = content::AssetSource(*table);
+              auto& window = context.config.windows.front();
+              window.url = config::WebviewUrl::classify("index.html");
+            }});
+    platform_ = &harness_->platform();
+    ASSERT_EQ(harness_->setup_error(), "");
+    webview_ = harness_->webview();
   }
 
   web::HttpResponse get(const std::string& path) {
@@ -73,8 +72,8 @@ class LocalContentTest : public ::testing::Test {
     return value ? *value : "<absent>";
   }
 
-  std::unique_ptr<HeadlessPlatform> platform_;
-  std::unique_ptr<app::Shell> shell_;
+  std::optional<HeadlessShell> harness_;
+  HeadlessPlatform* platform_ = nullptr;
   web::WebviewId webview_;
 };
 

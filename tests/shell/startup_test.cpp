@@ -8,6 +8,7 @@
 
 #include "app/startup.hpp"
 #include "config/program_config.hpp"
+#include "headless_shell.hpp"
 #include "platform/ui_read.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "program_context.hpp"
@@ -161,11 +162,11 @@ TEST_F(StartupTest, ArgumentsAreStoredAndChangeNothing) {
 }
 
 TEST_F(StartupTest, EnvHoldsTheProcessArguments) {
-  HeadlessPlatform platform(settings_);
   const std::vector<std::string> args = {"korvanta-tech-desktop", "--flag", "value with spaces"};
-  auto shell = app::Shell::build(platform, {build_program_context(platform), "key", "", args, {}, {}});
-  ASSERT_TRUE(shell) << shell.error();
-  EXPECT_EQ((*shell)->env().args, args);
+  test_support::HeadlessShell harness(
+      {.service_families = nullptr, .settings = settings_, .args = args, .open_main = false});
+  ASSERT_EQ(harness.setup_error(), "");
+  EXPECT_EQ(harness.shell().env().args, args);
 }
 
 TEST_F(StartupTest, RegisteringANameTwiceKeepsTheNewerFamilyAndSetsEachUpOnce) {

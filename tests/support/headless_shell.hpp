@@ -25,13 +25,15 @@ struct HeadlessShellOptions {
   // A folder of its own under the temporary folder, so tests of several binaries never share one.
   std::string data_folder = "orvik-shell-test";
   // Families made beforehand, registered in this order (stand-ins of the tests).
-  std::function<app::FamilyList()> families;
-  std::function<app::FamilyList()> channel_families;
+  std::function<app::FamilyList()> families{};
+  std::function<app::FamilyList()> channel_families{};
   // The program's families: the built-in ones unless a test sets others or none (nullptr).
   app::FamilyMaker service_families = services::builtin_families;
   // Changes the program's context before the shell is built (another asset table, window url…).
-  std::function<void(app::AppContext&)> adjust_context;
-  platform::HeadlessPlatform::Settings settings;
+  std::function<void(app::AppContext&)> adjust_context{};
+  platform::HeadlessPlatform::Settings settings{};
+  // The process's arguments as the shell receives them.
+  std::vector<std::string> args{};
   // Whether window `main` is created (from the first window entry).
   bool open_main = true;
 };

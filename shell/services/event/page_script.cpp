@@ -3,8 +3,8 @@
 #include <boost/json/string.hpp>
 #include <boost/json/value.hpp>
 
-#include "content/initialization_scripts.hpp"
 #include "support/script_template.hpp"
+#include "web/protocol.hpp"
 
 namespace orvik::services::event {
 
@@ -19,7 +19,7 @@ std::string_view without_final_line_break(std::string_view text) {
 }  // namespace
 
 std::string page_script() {
-  const boost::json::value listeners_object_name = boost::json::string(content::event_listeners_object_name);
+  const boost::json::value listeners_object_name = boost::json::string(web::event_listeners_object_name);
   const std::string unregister_listener =
       ScriptTemplate(std::string(without_final_line_break(unregister_listener_source)))
           .value("listeners_object_name", listeners_object_name)

@@ -25,6 +25,18 @@ TEST(EventName, LettersAndDigitsOfAnyScriptAndFourMarks) {
       {"日本語のイベント", true},  // CJK and kana
       {"مرحبا_٣", true},            // Arabic letters, an Arabic-Indic digit
       {"Ωμέγα-ⅷ", true},            // Greek, a letter number
+      {"이벤트", true},              // Hangul syllables, listed as one block in the character database
+      {"㐀䶿", true},                // both ends of a block of ideographs
+      {"ภาษา๒", true},              // Thai letters and a Thai digit
+      {"१२३", true},                 // Devanagari digits
+      {"１２x", true},               // fullwidth digits
+      {"x²½", true},                 // other numbers: a superscript, a fraction
+      {"ªº", true},                  // Latin-1 letters outside ASCII
+      {"𝟎𝐀", true},                  // mathematical digit and letter beyond the first plane
+      {"नमस्ते", false},             // Devanagari vowel signs and virama are marks, not letters
+      {"e\xcc\x81", false},          // a combining accent
+      {"a×b", false},                // a mathematical sign
+      {"䷀", false},                  // the hexagram right after the ideograph block
       {"file.saved", false},        // the full stop
       {"a b", false},
       {"a'b", false},
@@ -35,6 +47,11 @@ TEST(EventName, LettersAndDigitsOfAnyScriptAndFourMarks) {
       {std::string("a\0b", 3), false},
       {"\xff\xfe", false},  // not UTF-8
       {"caf\xc3", false},   // cut in the middle of a character
+      {"\xc1\x81", false},     // an overlong "A"
+      {"\xe0\x81\x81", false},  // an overlong "A" in three bytes
+      {"\xed\xa0\x80", false},  // a surrogate
+      {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xe3\x90", false},     // an ideograph cut short
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.name);

@@ -15,7 +15,7 @@
 #include "services/event/page_script.hpp"
 #include "services/path/page_script.hpp"
 #include "services/window/page_script.hpp"
-#include "content/page_script_files.hpp"
+#include "content/page_scripts.hpp"
 #include "script_page.hpp"
 #include "support/script_template.hpp"
 
@@ -125,14 +125,6 @@ class LoadedPage : public Page {
   }
 };
 
-std::string embedded(std::string_view name) {
-  for (const auto& file : page_script_files()) {
-    if (file.name == name) return std::string(file.bytes);
-  }
-  ADD_FAILURE() << name << " not embedded";
-  return {};
-}
-
 // --- page globals ---------------------------------------------------------------------------
 
 TEST(PageScripts, EveryShellMemberIsAReadOnlyHiddenDataProperty) {
@@ -202,8 +194,8 @@ TEST(PageScripts, PatternIsDeeplyFrozen) {
 
   // The same piece with a nested value: every level is frozen.
   Page bare;
-  bare.run(embedded("bootstrap.js"));
-  bare.run(ScriptTemplate(embedded("pattern.js"))
+  bare.run(std::string(bootstrap_source));
+  bare.run(ScriptTemplate(std::string(pattern_source))
                .value("pattern", boost::json::parse(R"({"pattern":"brownfield","a":{"b":{"c":[1,{"d":2}]}}})"))
                .text());
   EXPECT_EQ(bare.run("(function () { const p = window.__ORVIK_INTERNALS__.__ORVIK_PATTERN__; "
@@ -394,8 +386,8 @@ TEST(PageScripts, PostingRoadUsesTheUnixChannelToo) {
 TEST(PageScripts, InvokeWaitsForIpcAndPollsEveryFiftyMilliseconds) {
   // The core piece alone: the internals have no ipc member yet.
   Page page;
-  page.run(embedded("bootstrap.js"));
-  page.run(ScriptTemplate(embedded("core.js"))
+  page.run(std::string(bootstrap_source));
+  page.run(ScriptTemplate(std::string(core_source))
                .value("os_name", boost::json::string("windows"))
                .value("protocol_scheme", boost::json::string("http"))
                .text());
