@@ -19,8 +19,6 @@
 
 namespace orvik::platform {
 
-enum class Theme { light, dark };
-
 // What the window system is told about a new window; nothing here is about its content.
 struct WindowSpec {
   std::string title;
