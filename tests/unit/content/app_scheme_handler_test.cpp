@@ -202,8 +202,8 @@ TEST(AnswersAtOnce, SmallAssetsAndFailuresAreQuickLargeOnesAreNot) {
   }();
   const FixtureFile files[] = {
       {"/big.html", large}, {"/big.js", large}, {"/index.html", "<p>root</p>"}, {"/small.js", "go()"}};
-  const FixtureAssets with_root(files);
-  const FixtureAssets without_root(files, false);
+  const FixtureAssets with_root{std::span<const FixtureFile>(files)};
+  const FixtureAssets without_root(std::span<const FixtureFile>(files), false);
   const AssetSource with_root_source = with_root.source();
   const AssetSource without_root_source = without_root.source();
   const config::SecurityConfig security = policy_config();
