@@ -50,7 +50,7 @@ void Menu::remove_bar(web::WindowId window) {
   do_remove_bar(window);
 }
 
-Status Menu::popup(web::WindowId window, std::optional<web::Position> at) {
+Status Menu::popup(std::optional<web::WindowId> window, std::optional<web::Position> at) {
   check_ui_thread(ui_thread_);
   return do_popup(window, at);
 }

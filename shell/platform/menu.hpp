@@ -74,7 +74,7 @@ struct MenuSpec {
 class MenuDelegate {
  public:
   virtual ~MenuDelegate() = default;
-  // The user activated `item` (its key) in the menu shown over `window`.
+  // The user activated `item` (its key) in the menu shown over `window` (0: over none).
   virtual void item_activated(MenuId menu, std::uint64_t item, web::WindowId window) = 0;
 };
 
@@ -92,8 +92,9 @@ class Menu {
   Status show_as_bar(web::WindowId window);
   void remove_bar(web::WindowId window);
   // Shows the menu as a pop-up over `window`, at `at` (logical pixels of its client area) or where
-  // the pointer is. Fails when there is no such window.
-  Status popup(web::WindowId window, std::optional<web::Position> at);
+  // the pointer is; without a window (a tray icon's menu), where the pointer is. Fails when there
+  // is no such window.
+  Status popup(std::optional<web::WindowId> window, std::optional<web::Position> at);
 
  protected:
   Menu(const UiThread& ui_thread, MenuId id, MenuSpec spec, MenuDelegate& delegate)
@@ -108,7 +109,7 @@ class Menu {
   virtual void do_replace() = 0;
   virtual Status do_show_as_bar(web::WindowId window) = 0;
   virtual void do_remove_bar(web::WindowId window) = 0;
-  virtual Status do_popup(web::WindowId window, std::optional<web::Position> at) = 0;
+  virtual Status do_popup(std::optional<web::WindowId> window, std::optional<web::Position> at) = 0;
   virtual void do_perform(const MenuItem& item, web::WindowId window) = 0;
 
   const UiThread& ui_thread_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 #include <string>
 
@@ -89,13 +90,13 @@ TEST_F(MenuTest, TheDefaultMenuHasFileEditWindowAndHelpAndShowsAsTheWindowsBar) 
 }
 
 TEST_F(MenuTest, SetAsWindowMenuAnswersTheMenuItReplaces) {
-  const std::string first = make("Menu", "{}");
+  const std::string first = make("Menu", R"({"items":[{"text":"First"}]})");
   const std::string second = make("Menu", R"({"id":"second"})");
   EXPECT_EQ(menu("set_as_window_menu", R"({"rid":)" + first + R"(,"window":"main"})"), ok("null"));
   const CallReply replaced = menu("set_as_window_menu", R"({"rid":)" + second + "}");
   ASSERT_TRUE(replaced.ok);
   EXPECT_EQ(boost::json::parse(replaced.value).as_array()[0].as_int64(), std::stoll(first));
-  EXPECT_EQ(harness_.platform().menu_bar(main_window())->spec(), platform::MenuSpec{});
+  EXPECT_EQ(harness_.platform().menu_bar(main_window())->spec(), platform::MenuSpec{}) << "the second menu shows";
   EXPECT_EQ(menu("set_as_window_menu", R"({"rid":)" + second + R"(,"window":"nowhere"})"),
             error("runtime error: window not found"));
   // The application menu goes to windows without their own: main has one.
@@ -142,7 +143,11 @@ TEST_F(MenuTest, ItemsAreAddedRemovedAndReadBackInMenuOrder) {
   const std::string sub = make("Submenu", R"({"id":"sub","text":"Sub","items":[{"id":"inner","text":"Inner"}]})");
   const auto ids = [&] {
     std::string listed;
-    for (const auto& item : boost::json::parse(menu("items", "{" + target(root, "Menu") + "}").value).as_array()) {
+    const CallReply listed_items = menu("items", "{" + target(root, "Menu") + "}");
+    EXPECT_TRUE(listed_items.ok) << listed_items;
+    if (!listed_items.ok) return listed;
+    const boost::json::value parsed = boost::json::parse(listed_items.value);
+    for (const auto& item : parsed.as_array()) {
       listed += std::string(item.as_array()[1].as_string()) + " ";
     }
     return listed;

@@ -214,15 +214,15 @@ void GtkMenuObject::release_bar(web::WindowId window, Bar& bar) {
   g_object_unref(bar.accelerators);
 }
 
-Status GtkMenuObject::do_popup(web::WindowId window, std::optional<web::Position> at) {
-  GtkWindowObject* host = hooks_.window(window);
-  if (!host) return Failure{"window not found"};
+Status GtkMenuObject::do_popup(std::optional<web::WindowId> window, std::optional<web::Position> at) {
+  GtkWindowObject* host = window ? hooks_.window(*window) : nullptr;
+  if (window && !host) return Failure{"window not found"};
   drop_popup();
   popup_ = gtk_menu_new();
   g_object_ref_sink(popup_);
-  fill(popup_, spec().items, window, nullptr);
-  gtk_menu_attach_to_widget(GTK_MENU(popup_), GTK_WIDGET(host->native()), nullptr);
-  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(host->native()));
+  fill(popup_, spec().items, window.value_or(web::WindowId{}), nullptr);
+  if (host) gtk_menu_attach_to_widget(GTK_MENU(popup_), GTK_WIDGET(host->native()), nullptr);
+  GdkWindow* surface = host ? gtk_widget_get_window(GTK_WIDGET(host->native())) : nullptr;
   if (at && surface) {
     const GdkRectangle rect{static_cast<int>(at->x), static_cast<int>(at->y), 1, 1};
     gtk_menu_popup_at_rect(GTK_MENU(popup_), surface, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);

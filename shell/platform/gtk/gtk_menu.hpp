@@ -34,7 +34,7 @@ class GtkMenuObject final : public Menu {
   void do_replace() override;
   Status do_show_as_bar(web::WindowId window) override;
   void do_remove_bar(web::WindowId window) override;
-  Status do_popup(web::WindowId window, std::optional<web::Position> at) override;
+  Status do_popup(std::optional<web::WindowId> window, std::optional<web::Position> at) override;
   void do_perform(const MenuItem& item, web::WindowId window) override;
 
   void fill(GtkWidget* shell, const std::vector<MenuItem>& items, web::WindowId window, GtkAccelGroup* accelerators);

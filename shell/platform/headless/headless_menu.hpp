@@ -14,7 +14,7 @@ namespace orvik::platform {
 class HeadlessMenu final : public Menu {
  public:
   struct Popup {
-    web::WindowId window;
+    std::optional<web::WindowId> window;
     std::optional<web::Position> at;
   };
   struct Performed {
@@ -45,8 +45,8 @@ class HeadlessMenu final : public Menu {
     return {};
   }
   void do_remove_bar(web::WindowId window) override { bars_.erase(window); }
-  Status do_popup(web::WindowId window, std::optional<web::Position> at) override {
-    if (!window_exists_(window)) return Failure{"no such window"};
+  Status do_popup(std::optional<web::WindowId> window, std::optional<web::Position> at) override {
+    if (window && !window_exists_(*window)) return Failure{"no such window"};
     popups_.push_back({window, at});
     return {};
   }

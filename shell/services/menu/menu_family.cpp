@@ -9,6 +9,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "bridge/channel_ref.hpp"
 #include "bridge/table_family.hpp"
 #include "services/image/image_resource.hpp"
 #include "services/menu/accelerator.hpp"
@@ -421,7 +422,9 @@ CommandResult create_default(const MenuServices& services, const bridge::NoArgum
   auto about = std::make_shared<ItemOptions>();
   about->kind = Kind::predefined;
   about->predefined = PredefinedAction::about;
-  about->about = platform::AboutMetadata{.name = app.product_name, .version = app.version};
+  about->about.emplace();
+  about->about->name = app.product_name;
+  about->about->version = app.version;
   if (!app.authors.empty()) about->about->authors = {app.authors};
   if (!app.description.empty()) about->about->comments = app.description;
 
