@@ -53,11 +53,16 @@ TEST_F(MenuEngineTest, TheDefaultMenuIsTheWindowsBarAndItsItemsReachThePage) {
   keyboard_.press(window->id, {"Control_L", "Shift_L", "p"});
   ASSERT_TRUE(client_->wait_for_output("MENU-ACTIVATED ping", 10s)) << client_->output() << client_->error_output();
 
-  // The bar's first entry, then the first item of the menu it opens.
-  keyboard_.click(window->id, 20, 12);
-  std::this_thread::sleep_for(500ms);
-  keyboard_.click(window->id, 40, 42);
-  ASSERT_TRUE(wait_for_count("MENU-ACTIVATED ping", 2, 10s)) << client_->output();
+  // The bar's first entry, then the first item of the menu it opens; the item's height depends
+  // on the desktop theme, so a few heights below the bar are tried, opening the menu each time.
+  bool clicked = false;
+  for (int y : {36, 44, 52, 60}) {
+    keyboard_.click(window->id, 20, 12);
+    std::this_thread::sleep_for(500ms);
+    keyboard_.click(window->id, 40, y);
+    if ((clicked = wait_for_count("MENU-ACTIVATED ping", 2, 2s))) break;
+  }
+  EXPECT_TRUE(clicked) << client_->output();
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
