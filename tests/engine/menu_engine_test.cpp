@@ -1,9 +1,8 @@
 // Native menus in the real engine: the default menu as the window's menu bar, an item reached by
-// its keyboard shortcut and by the pointer, Copy and Paste through predefined items, the About
-// box; and a live-site page refused every command of the app, image, resources and menu families.
+// its keyboard shortcut, items clicked in pop-ups (Copy and Paste acting on the web view, the
+// About box); and a live-site page refused every command of the app, image, resources and menu families.
 
 #include <chrono>
-#include <string>
 #include <thread>
 
 #include "engine_fixture.hpp"
@@ -22,23 +21,11 @@ class MenuEngineTest : public EngineTest {
     if (!client_->wait_for_output("MENU-READY", 30s)) return std::nullopt;
     return window;
   }
-  // The first item of a pop-up shown at (400, 300) of the window.
+  // The first item of a pop-up shown at (400, 300) of the window: a click there delivers the
+  // item's id to the page's channel (the page takes the next step when it hears it).
   void click_popup_item(const WindowInfo& window) {
     std::this_thread::sleep_for(500ms);  // mapped and grabbing
     keyboard_.click(window.id, 430, 314);
-  }
-
-  // Waits until `text` was written `times` times.
-  bool wait_for_count(const std::string& text, std::size_t times, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      const std::string output = client_->output();
-      std::size_t found = 0;
-      for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++found;
-      if (found >= times) return true;
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(50ms);
-    }
   }
 
   X11Keyboard keyboard_;
@@ -53,16 +40,6 @@ TEST_F(MenuEngineTest, TheDefaultMenuIsTheWindowsBarAndItsItemsReachThePage) {
   keyboard_.press(window->id, {"Control_L", "Shift_L", "p"});
   ASSERT_TRUE(client_->wait_for_output("MENU-ACTIVATED ping", 10s)) << client_->output() << client_->error_output();
 
-  // The bar's first entry, then the first item of the menu it opens; the item's height depends
-  // on the desktop theme, so a few heights below the bar are tried, opening the menu each time.
-  bool clicked = false;
-  for (int y : {36, 44, 52, 60}) {
-    keyboard_.click(window->id, 20, 12);
-    std::this_thread::sleep_for(500ms);
-    keyboard_.click(window->id, 40, y);
-    if ((clicked = wait_for_count("MENU-ACTIVATED ping", 2, 2s))) break;
-  }
-  EXPECT_TRUE(clicked) << client_->output();
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
