@@ -22,6 +22,14 @@ Shell::Shell(platform::Platform& platform, ShellInputs&& inputs)
       calls_(platform.flavour(), context_.config.frontend_dist, invoke_key_, std::move(context_.permissions),
              families_) {
   host_.observe(*this);
+  host_.observe(resources_);
+  const auto& package = context_.package_info;
+  app_facts_ = {.product_name = context_.config.product_name,
+                .version = package.version.to_string(),
+                .identifier = context_.config.identifier,
+                .authors = package.authors,
+                .description = package.description,
+                .default_window_icon = context_.default_window_icon};
   on_message_ = posted_message_handler(*this);
 }
 
@@ -67,7 +75,9 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
             },
         .current_dir = [] { return platform::current_dir(); },
         .platform = platform,
-        .create_window = [raw = shell.get()](const config::WindowEntry& entry) { return raw->create_window(entry); }};
+        .create_window = [raw = shell.get()](const config::WindowEntry& entry) { return raw->create_window(entry); },
+        .resources = shell->resources_,
+        .app = shell->app_facts_};
     auto made = make_families(family_services);
     if (!made) return Failure{std::move(made).error()};
     builtin.insert(builtin.begin(), std::make_move_iterator(made->begin()), std::make_move_iterator(made->end()));

@@ -71,6 +71,8 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   bool setup_done() const { return setup_done_; }
   // The application's event bus (any thread).
   bridge::EventBus& events() { return events_; }
+  // The resource tables of web views, windows and the application (any thread).
+  host::ResourceTables& resources() { return resources_; }
 
   Shell(platform::Platform& platform, ShellInputs&& inputs);
   ~Shell();
@@ -97,6 +99,9 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   host::HostRegistry host_{platform_};
   bridge::ChannelDataIpcQueue channel_data_;
   bridge::EventBus events_{host_};
+  services::AppFacts app_facts_;
+  // Before the families: the objects pages hold outlive what the families keep of them.
+  host::ResourceTables resources_{[this](std::span<std::uint8_t> bytes) { platform_.fill_random(bytes); }};
   WindowEvents window_events_{host_, events_};
   // After the registry and channel data: channel ends that families hold still deliver their end
   // notices while the families go.

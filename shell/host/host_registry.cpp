@@ -34,10 +34,12 @@ void HostRegistry::close_document(const web::DocumentRef& document) {
 
 void HostRegistry::close_window(web::WindowId window) {
   std::vector<WebviewEntry> closed;
+  WindowEntry closed_window{window, {}};
   {
     std::lock_guard lock(mutex_);
     auto found = windows_.find(window);
     if (found == windows_.end()) return;
+    closed_window.label = found->second;
     for (auto record = webviews_.begin(); record != webviews_.end();) {
       if (record->second.window != window) {
         ++record;
@@ -55,6 +57,7 @@ void HostRegistry::close_window(web::WindowId window) {
   for (const auto& webview : closed) {
     for (CloseObserver* observer : observers_) observer->webview_closed(webview);
   }
+  for (CloseObserver* observer : observers_) observer->window_closed(closed_window);
 }
 
 void HostRegistry::close_webview(web::WebviewId webview) {

@@ -39,6 +39,8 @@ class CloseObserver {
   virtual ~CloseObserver() = default;
   virtual void document_closed(const web::DocumentRef& /*document*/) {}
   virtual void webview_closed(const WebviewEntry& /*webview*/) {}
+  // After the window's web views were announced.
+  virtual void window_closed(const WindowEntry& /*window*/) {}
 };
 
 class HostRegistry final : public bridge::DocumentHost {

@@ -1,5 +1,7 @@
 #include "platform/platform.hpp"
 
+#include <cstdlib>
+
 namespace orvik::platform {
 
 // Objects go before the backend's own state (their destructors may still reach it); the native
@@ -8,17 +10,31 @@ Platform::~Platform() = default;
 
 Status Platform::create_event_loop() {
   bind_ui_thread();
-  return do_create_event_loop();
+  auto status = do_create_event_loop();
+  loop_alive_ = status.has_value();
+  return status;
 }
 
 int Platform::run(std::function<void()> on_ready) {
   bind_ui_thread();
-  return do_run(std::move(on_ready));
+  const int code = do_run(std::move(on_ready));
+  loop_alive_ = false;
+  return code;
 }
 
 void Platform::exit(int code) {
   check_ui_thread(ui_thread_);
   do_exit(code);
+}
+
+void Platform::end_process(int code) {
+  if (!loop_alive_) std::exit(code);
+  post_to_ui([this, code] { exit(code); });
+}
+
+void Platform::set_app_theme(std::optional<Theme> theme) {
+  check_ui_thread(ui_thread_);
+  do_set_app_theme(theme);
 }
 
 void Platform::post_to_ui(std::function<void()> task) {

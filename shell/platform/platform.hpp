@@ -4,6 +4,7 @@
 // tray). Public non-virtual operations check thread affinity and forward to the backend's
 // private implementation (gtk, headless; win32 later).
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,8 @@ class Platform {
   // the loop is up. Returns the code given to exit().
   int run(std::function<void()> on_ready);
   void exit(int code);
+  // From any thread: ends the event loop with `code`, or the process at once when no loop runs.
+  void end_process(int code);
   // From any thread: runs `task` on the UI thread, in one posting order across all threads.
   // Never runs it at once, not even when called on the UI thread, so a task never runs under the
   // locks of the code that posted it.
@@ -65,6 +68,9 @@ class Platform {
   // Menus and tray icons belong to the caller.
   Result<std::unique_ptr<Menu>> create_menu(MenuSpec spec, MenuDelegate& delegate);
   Result<std::unique_ptr<Tray>> create_tray(const TraySpec& spec, TrayDelegate& delegate);
+  // The theme of the whole application, which windows without a theme of their own follow;
+  // none: the system's.
+  void set_app_theme(std::optional<Theme> theme);
   // The screens, the primary one first.
   std::vector<Monitor> monitors() const;
   // Where the mouse pointer is on the virtual desktop (logical pixels); fails when the system
@@ -110,6 +116,7 @@ class Platform {
   virtual void do_move_webview(WebView& webview, Window& from, Window& to) = 0;
   virtual Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) = 0;
   virtual Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) = 0;
+  virtual void do_set_app_theme(std::optional<Theme> theme) = 0;
   virtual std::vector<Monitor> do_monitors() const = 0;
   virtual Result<web::Position> do_cursor_position() const = 0;
   virtual void do_fill_random(std::span<std::uint8_t> bytes) const = 0;
@@ -118,6 +125,7 @@ class Platform {
 
   const web::Flavour* flavour_;
   UiThread ui_thread_;
+  std::atomic<bool> loop_alive_{false};
   std::uint64_t next_handle_ = 1;
   std::map<web::WindowId, std::unique_ptr<Window>> windows_;
   std::map<web::WebviewId, std::unique_ptr<WebView>> webviews_;

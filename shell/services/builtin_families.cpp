@@ -2,7 +2,11 @@
 
 #include <array>
 
+#include "services/app/app_family.hpp"
 #include "services/event/event_family.hpp"
+#include "services/image/image_family.hpp"
+#include "services/menu/menu_family.hpp"
+#include "services/resources/resources_family.hpp"
 #include "services/path/path_family.hpp"
 #include "services/webview/webview_family.hpp"
 #include "services/window/window_family.hpp"
@@ -10,7 +14,8 @@
 namespace orvik::services {
 
 std::span<const FamilyDefinition> builtin_family_definitions() {
-  static const std::array definitions = {path::family(), event::family(), window::family(), webview::family()};
+  static const std::array definitions = {path::family(),  event::family(),     window::family(), webview::family(),
+                                         app::family(),   image::family(),     resources::family(), menu::family()};
   return definitions;
 }
 

@@ -21,6 +21,9 @@ struct FamilyDefinition {
   std::vector<std::string_view> (*commands)();
   // Fails when the table is not well formed (a name listed twice).
   Result<FamilyPtr> (*make)(const FamilyServices& services);
+  // Granted commands that this platform does not provide: the page hears "Command … not
+  // found" for them, as for any command a table lacks, and no grant check counts them missing.
+  std::vector<std::string_view> (*unprovided)() = nullptr;
 };
 
 }  // namespace orvik::services

@@ -3,6 +3,7 @@
 // keeps what it needs from here at construction; nothing is looked up or attached later.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,22 @@
 #include "config/window_entry.hpp"
 #include "host/host_registry.hpp"
 #include "platform/system_folders.hpp"
+#include "host/resource_tables.hpp"
 #include "platform/platform.hpp"
 #include "web/flavour.hpp"
 #include "support/task_runtime.hpp"
 
 namespace orvik::services {
+
+// What the application says about itself.
+struct AppFacts {
+  std::string product_name;
+  std::string version;  // the package version
+  std::string identifier;
+  std::string authors;
+  std::string description;
+  std::optional<platform::RgbaImage> default_window_icon;
+};
 
 struct FamilyServices {
   const web::Flavour& flavour;
@@ -38,6 +50,9 @@ struct FamilyServices {
   // Creates a window and its web view from a window entry, as the configured windows are made
   // (UI thread).
   std::function<Result<web::WindowId>(const config::WindowEntry&)> create_window;
+  // The native objects handed to pages, by resource id (any thread).
+  host::ResourceTables& resources;
+  const AppFacts& app;
 
   // Where the family base runs the rows of a table.
   [[nodiscard]] bridge::CommandRunners runners() const {

@@ -21,7 +21,11 @@ std::vector<FamilyCoverage> grant_coverage(std::span<const FamilyDefinition> def
     const std::vector<std::string_view> provided =
         definition == definitions.end() ? std::vector<std::string_view>{} : definition->commands();
     coverage.built = !provided.empty();
-    const bool known = std::ranges::find(provided, name.command) != provided.end();
+    const std::vector<std::string_view> absent = definition == definitions.end() || !definition->unprovided
+                                                     ? std::vector<std::string_view>{}
+                                                     : definition->unprovided();
+    const bool known = std::ranges::find(provided, name.command) != provided.end() ||
+                       std::ranges::find(absent, name.command) != absent.end();
     // A command key granted more than once (several entries) is listed once.
     if (!known && std::ranges::find(coverage.missing, name.command) == coverage.missing.end()) {
       coverage.missing.emplace_back(name.command);

@@ -42,4 +42,17 @@ void X11Keyboard::press(unsigned long window, const std::vector<std::string>& ke
   XSync(display, False);
 }
 
+void X11Keyboard::click(unsigned long window, int x, int y) {
+  Display* display = as_display(display_);
+  int root_x = 0, root_y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &root_x, &root_y, &child);
+  XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
+  XSync(display, False);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XSync(display, False);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
 }  // namespace orvik::engine_test

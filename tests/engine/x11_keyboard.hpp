@@ -1,6 +1,6 @@
 #pragma once
 // Types keys into a window of the engine test's display as a user would, through the X test
-// extension: the window gets the keyboard focus, then the keys go down and up.
+// extension: the window gets the keyboard focus, then the keys go down and up. Clicks the same way.
 
 #include <string>
 #include <vector>
@@ -17,6 +17,8 @@ class X11Keyboard {
   // Presses a chord such as {"Control_L", "equal"} (X key names) in `window`: each key goes down
   // in order, then all come up in reverse order.
   void press(unsigned long window, const std::vector<std::string>& keys);
+  // Moves the pointer to (x, y) of the window's content and clicks the first button there.
+  void click(unsigned long window, int x, int y);
 
  private:
   void* display_ = nullptr;

@@ -136,28 +136,49 @@ TEST_F(PlatformObjectsTest, AWindowHoldsSeveralWebViewsEachWithItsOwnBoundsAndDo
 }
 
 struct RecordingMenuDelegate final : MenuDelegate, TrayDelegate {
-  void item_activated(MenuId, const std::string& item) override { activated.push_back(item); }
+  void item_activated(MenuId, std::uint64_t item, web::WindowId) override { activated.push_back(item); }
   void tray_clicked(TrayId) override { ++clicks; }
-  std::vector<std::string> activated;
+  std::vector<std::uint64_t> activated;
   int clicks = 0;
 };
 
+MenuItem item(std::uint64_t key, MenuItemKind kind, std::string text, bool enabled = true) {
+  MenuItem made;
+  made.key = key;
+  made.kind = kind;
+  made.text = std::move(text);
+  made.enabled = enabled;
+  return made;
+}
+
 TEST_F(PlatformObjectsTest, MenusReportActivationOfEnabledItemsAndTrayIconsShowTheirMenu) {
   RecordingMenuDelegate delegate;
-  auto made = platform_.create_menu(MenuSpec{{{"open", "Open"}, {"quit", "Quit", false}}}, delegate);
+  MenuItem edit = item(3, MenuItemKind::submenu, "Edit");
+  MenuItem copy = item(4, MenuItemKind::predefined, "Copy");
+  copy.predefined = PredefinedAction::copy;
+  edit.items = {copy, item(5, MenuItemKind::check, "Wrap")};
+  auto made = platform_.create_menu(
+      MenuSpec{{item(1, MenuItemKind::normal, "Open"), item(2, MenuItemKind::normal, "Quit", false), edit}}, delegate);
   ASSERT_TRUE(made);
   auto& menu = static_cast<HeadlessMenu&>(**made);
-  EXPECT_FALSE(menu.append({"open", "Open again"})) << "item ids are unique";
-  EXPECT_FALSE(menu.set_enabled("missing", true));
+  const web::WindowId window{7};
 
-  menu.activate("open");
-  menu.activate("quit");  // disabled: the user cannot pick it
-  menu.activate("missing");
-  ASSERT_TRUE(menu.set_enabled("quit", true));
-  menu.activate("quit");
-  EXPECT_EQ(delegate.activated, (std::vector<std::string>{"open", "quit"}));
+  menu.activate(1, window);
+  menu.activate(2, window);  // disabled: the user cannot pick it
+  menu.activate(99, window);
+  menu.activate(4, window);  // in a submenu; performs its action too
+  menu.activate(5, window);  // a check item flips
+  EXPECT_EQ(delegate.activated, (std::vector<std::uint64_t>{1, 4, 5}));
+  ASSERT_EQ(menu.performed().size(), 1u);
+  EXPECT_EQ(menu.performed()[0].action, PredefinedAction::copy);
+  EXPECT_TRUE(menu.spec().items[2].items[1].checked);
 
-  EXPECT_FALSE(platform_.create_menu(MenuSpec{{{"a", "A"}, {"a", "B"}}}, delegate)) << "duplicate ids in a spec";
+  auto spec = menu.spec();
+  spec.items[1].enabled = true;
+  menu.replace(spec);
+  menu.activate(2, window);
+  EXPECT_EQ(delegate.activated.back(), 2u);
+  EXPECT_FALSE(menu.show_as_bar(web::WindowId{999})) << "no such window";
 
   TraySpec tray_spec;
   tray_spec.tooltip = "Rivo";
@@ -169,7 +190,8 @@ TEST_F(PlatformObjectsTest, MenusReportActivationOfEnabledItemsAndTrayIconsShowT
   icon.secondary_click();
   icon.click();
   icon.set_tooltip("Rivo (2)");
-  EXPECT_EQ(menu.popups(), 1u);
+  ASSERT_EQ(menu.popups().size(), 1u);
+  EXPECT_FALSE(menu.popups()[0].window) << "a tray's menu shows over no window";
   EXPECT_EQ(delegate.clicks, 1);
   EXPECT_EQ(icon.tooltip(), "Rivo (2)");
 }

@@ -47,6 +47,7 @@ class GtkBackend final : public Platform {
   void do_move_webview(WebView& webview, Window& from, Window& to) override;
   Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) override;
   Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) override;
+  void do_set_app_theme(std::optional<Theme> theme) override;
   std::vector<Monitor> do_monitors() const override { return gtk::display_monitors(); }
   Result<web::Position> do_cursor_position() const override { return gtk::pointer_position(); }
   void do_fill_random(std::span<std::uint8_t> bytes) const override;
@@ -236,15 +237,26 @@ void GtkBackend::do_move_webview(WebView& webview, Window&, Window& to) {
 }
 
 Result<std::unique_ptr<Menu>> GtkBackend::do_create_menu(MenuSpec spec, MenuDelegate& delegate) {
-  auto menu = std::make_unique<gtk::GtkMenuObject>(ui_thread(), next_handle<MenuKind>(), delegate);
-  for (auto& item : spec.items) {
-    if (auto added = menu->append(std::move(item)); !added) return Failure{added.error()};
-  }
-  return std::unique_ptr<Menu>(std::move(menu));
+  gtk::MenuHooks hooks{
+      .window = [this](web::WindowId id) { return static_cast<GtkWindowObject*>(window(id)); },
+      .quit = [this] { exit(0); }};
+  return std::unique_ptr<Menu>(std::make_unique<gtk::GtkMenuObject>(ui_thread(), next_handle<MenuKind>(),
+                                                                    std::move(spec), delegate, std::move(hooks)));
 }
 
 Result<std::unique_ptr<Tray>> GtkBackend::do_create_tray(const TraySpec& spec, TrayDelegate& delegate) {
   return std::unique_ptr<Tray>(std::make_unique<gtk::GtkTrayObject>(ui_thread(), next_handle<TrayKind>(), spec, delegate));
+}
+
+// The toolkit's own preference: windows without a theme of their own draw with it.
+void GtkBackend::do_set_app_theme(std::optional<Theme> theme) {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return;
+  if (theme) {
+    g_object_set(settings, "gtk-application-prefer-dark-theme", *theme == Theme::dark ? TRUE : FALSE, nullptr);
+  } else {
+    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+  }
 }
 
 void GtkBackend::do_fill_random(std::span<std::uint8_t> bytes) const {

@@ -38,7 +38,7 @@ void GtkTrayObject::on_activate(GtkStatusIcon*, gpointer data) {
 
 void GtkTrayObject::on_popup_menu(GtkStatusIcon*, guint, guint, gpointer data) {
   auto* self = static_cast<GtkTrayObject*>(data);
-  if (Menu* shown = self->menu()) shown->popup();
+  if (Menu* shown = self->menu()) (void)shown->popup(std::nullopt, std::nullopt);
 }
 
 }  // namespace orvik::platform::gtk

@@ -157,6 +157,7 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
     : Window(ui_thread, id, delegate),
       widget_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       overlay_(gtk_overlay_new()),
+      column_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),
       gone_(std::move(gone)),
       inner_size_(spec.size),
       requested_theme_(spec.theme) {
@@ -168,7 +169,8 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
   // Held until the object goes, so that its signals can be disconnected even once destroyed.
   g_object_ref(widget_);
   apply_spec(GTK_WINDOW(widget_), spec);
-  gtk_container_add(GTK_CONTAINER(widget_), overlay_);
+  gtk_box_pack_end(GTK_BOX(column_), overlay_, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(widget_), column_);
   g_signal_connect(widget_, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(widget_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(widget_, "configure-event", G_CALLBACK(on_configure), this);
@@ -218,6 +220,13 @@ void GtkWindowObject::place(GtkWidget* view, const std::optional<web::Rect>& bou
     return;
   }
   set_placement(view, bounds);
+}
+
+void GtkWindowObject::set_menu_bar(GtkWidget* bar) {
+  if (menu_bar_ == bar) return;
+  if (menu_bar_) gtk_container_remove(GTK_CONTAINER(column_), menu_bar_);
+  menu_bar_ = bar;
+  if (bar) gtk_box_pack_start(GTK_BOX(column_), bar, FALSE, FALSE, 0);
 }
 
 web::Size GtkWindowObject::do_inner_size() const {

@@ -1,5 +1,5 @@
 #pragma once
-// A window as a GtkWindow holding a GtkOverlay: the first web view without bounds fills it and
+// A window as a GtkWindow holding a menu bar (when it has one) above a GtkOverlay: the first web view without bounds fills it and
 // follows its size, every other web view sits at its own bounds above it.
 
 #include <gtk/gtk.h>
@@ -30,6 +30,8 @@ class GtkWindowObject final : public Window {
   // Moves a web view's widget to `bounds`; none: it fills the window (the first such one does;
   // a later one fills it too, above the others).
   void place(GtkWidget* view, const std::optional<web::Rect>& bounds);
+  // Puts `bar` above the web views, in place of the bar there was; nullptr: none.
+  void set_menu_bar(GtkWidget* bar);
 
  private:
   web::Size do_inner_size() const override;
@@ -56,6 +58,8 @@ class GtkWindowObject final : public Window {
 
   GtkWidget* widget_;
   GtkWidget* overlay_;
+  GtkWidget* column_;  // the menu bar, if any, above the overlay
+  GtkWidget* menu_bar_ = nullptr;
   std::function<void(web::WindowId)> gone_;
   web::Size inner_size_;  // physical pixels
   std::optional<web::Position> outer_position_;

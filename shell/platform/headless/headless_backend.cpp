@@ -236,10 +236,11 @@ std::optional<web::WebviewId> HeadlessPlatform::open_window_from_page(web::Webvi
 }
 
 Result<std::unique_ptr<Menu>> HeadlessPlatform::do_create_menu(MenuSpec spec, MenuDelegate& delegate) {
-  auto menu = std::make_unique<HeadlessMenu>(ui_thread(), next_handle<MenuKind>(), delegate);
-  for (auto& item : spec.items) {
-    if (auto added = menu->append(std::move(item)); !added) return Failure{added.error()};
-  }
+  auto menu = std::make_unique<HeadlessMenu>(
+      ui_thread(), next_handle<MenuKind>(), std::move(spec), delegate,
+      [this](web::WindowId id) { return window(id) != nullptr; },
+      [this](HeadlessMenu& gone) { std::erase(menus_, &gone); });
+  menus_.push_back(menu.get());
   return std::unique_ptr<Menu>(std::move(menu));
 }
 
@@ -278,6 +279,17 @@ Result<std::filesystem::path> HeadlessPlatform::do_user_data_dir() const {
 
 std::optional<RgbaImage> HeadlessPlatform::do_default_window_icon() const {
   return settings_.default_window_icon;
+}
+
+}  // namespace orvik::platform
+
+namespace orvik::platform {
+
+HeadlessMenu* HeadlessPlatform::menu_bar(web::WindowId window) const {
+  for (HeadlessMenu* menu : menus_) {
+    if (menu->bars().contains(window)) return menu;
+  }
+  return nullptr;
 }
 
 }  // namespace orvik::platform

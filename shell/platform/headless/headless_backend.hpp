@@ -50,6 +50,12 @@ class HeadlessPlatform final : public Platform {
   HeadlessWindow* window_by_label(std::string_view label) const;
   HeadlessWebview* webview(web::WebviewId id) const;
   std::optional<int> exit_code() const { return exit_code_; }
+  // The live menus, in the order they were made.
+  const std::vector<HeadlessMenu*>& menus() const { return menus_; }
+  // The menu that is the bar of `window`, if one is.
+  HeadlessMenu* menu_bar(web::WindowId window) const;
+  // The application theme last set; none: the system's.
+  std::optional<Theme> app_theme() const { return app_theme_; }
   std::size_t queued_tasks() const;
 
   // --- acting as the user, the window system or a page ---
@@ -97,6 +103,7 @@ class HeadlessPlatform final : public Platform {
   void do_move_webview(WebView& /*webview*/, platform::Window& /*from*/, platform::Window& /*to*/) override {}
   Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) override;
   Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) override;
+  void do_set_app_theme(std::optional<Theme> theme) override { app_theme_ = theme; }
   std::vector<Monitor> do_monitors() const override;
   Result<web::Position> do_cursor_position() const override;
   void do_fill_random(std::span<std::uint8_t> bytes) const override;
@@ -122,6 +129,8 @@ class HeadlessPlatform final : public Platform {
     CloseAnswer close_requested(web::WindowId) override { return CloseAnswer::close; }
     void window_event(web::WindowId, const WindowEvent&) override {}
   } popup_window_delegate_;
+  std::vector<HeadlessMenu*> menus_;
+  std::optional<Theme> app_theme_;
   mutable std::mutex random_mutex_;
   mutable std::uint64_t random_state_ = 0x9E3779B97F4A7C15ull;
 };

@@ -16,7 +16,7 @@ class HeadlessTray final : public Tray {
   void click() { report_click(); }
   // A secondary click shows the tray's menu, if it has one.
   void secondary_click() {
-    if (Menu* shown = menu()) shown->popup();
+    if (Menu* shown = menu()) (void)shown->popup(std::nullopt, std::nullopt);
   }
 
  private:

@@ -53,18 +53,18 @@ TEST(GrantCoverage, EveryBuiltFamilyProvidesEachOfItsGrantedCommands) {
   if (!to_do.empty()) std::cout << "Granted commands of families not built yet:\n" << to_do;
 }
 
-TEST(GrantCoverage, TheBuiltFamiliesProvideTheirGrantsAndTheNotYetBuiltAreListed) {
+TEST(GrantCoverage, EveryFamilyIsBuiltButTheTrayWhichStaysUnregistered) {
   const auto coverage = grant_coverage(builtin_family_definitions(), bridge::program_permission_tables());
-  for (const char* name : {"event", "path", "window", "webview"}) {
+  for (const char* name : {"event", "path", "window", "webview", "app", "image", "resources", "menu"}) {
     const auto family = std::ranges::find(coverage, std::string_view(name), &FamilyCoverage::family);
     ASSERT_NE(family, coverage.end()) << name;
     EXPECT_TRUE(family->built) << name;
   }
-  // Not registered at all: every granted command is still to do.
-  const auto menu = std::ranges::find(coverage, "menu", &FamilyCoverage::family);
-  ASSERT_NE(menu, coverage.end());
-  EXPECT_FALSE(menu->built);
-  EXPECT_THAT(menu->missing, ::testing::Not(IsEmpty()));
+  // Granted by default, and left unregistered on purpose: its calls end in "plugin tray not found".
+  const auto tray = std::ranges::find(coverage, "tray", &FamilyCoverage::family);
+  ASSERT_NE(tray, coverage.end());
+  EXPECT_FALSE(tray->built);
+  EXPECT_THAT(tray->missing, ::testing::Not(IsEmpty()));
   // No grant names the channel transport's family.
   EXPECT_EQ(std::ranges::find(coverage, "__ORVIK_CHANNEL__", &FamilyCoverage::family), coverage.end());
 }

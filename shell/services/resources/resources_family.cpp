@@ -1,0 +1,46 @@
+#include "services/resources/resources_family.hpp"
+
+#include <array>
+
+namespace orvik::services::resources {
+
+namespace {
+
+using bridge::CommandResult;
+using bridge::FamilyCall;
+using bridge::RunsOn;
+
+struct CloseArguments {
+  host::ResourceId rid;
+  [[nodiscard]] static Result<CloseArguments> decode(const bridge::CommandArguments& arguments) {
+    auto rid = arguments.required("rid", bridge::decode_u32);
+    if (!rid) return Failure{std::move(rid).error()};
+    return CloseArguments{*rid};
+  }
+};
+
+// On the UI thread: a released menu takes its native widgets with it.
+CommandResult close(const FamilyServices& services, const CloseArguments& args, const FamilyCall& call) {
+  auto closed = services.resources.close(call.caller.webview_label, call.caller.window_label, args.rid);
+  if (!closed) return Failure{bridge::CommandFailure::refusal(closed.error())};
+  return bridge::json_result("null");
+}
+
+constexpr std::array table = {bridge::command<&close>("close", RunsOn::ui_thread)};
+
+std::vector<std::string_view> names() { return bridge::command_names(commands()); }
+
+Result<FamilyPtr> make(const FamilyServices& services) {
+  return bridge::make_table_family("resources", std::nullopt, commands(), services, services.runners());
+}
+
+}  // namespace
+
+std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
+
+const FamilyDefinition& family() {
+  static const FamilyDefinition definition{.name = "resources", .commands = &names, .make = &make};
+  return definition;
+}
+
+}  // namespace orvik::services::resources

@@ -1,0 +1,244 @@
+// The menu family on the headless backend: menus built by posted calls, their structure as the
+// page reads it back and as the native menu shows it, activations reaching the page's channel,
+// and the failure texts of the menu layer.
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include <string>
+
+#include "headless_shell.hpp"
+
+namespace orvik {
+namespace {
+
+using test_support::CallReply;
+using test_support::HeadlessShell;
+
+CallReply ok(std::string value) { return {true, std::move(value)}; }
+CallReply error(std::string value) { return {false, "\"" + value + "\""}; }
+
+// The first native item labelled `text`, depth first.
+const platform::MenuItem* native_item(const std::vector<platform::MenuItem>& items, std::string_view text) {
+  for (const auto& item : items) {
+    if (item.text == text) return &item;
+    if (const auto* found = native_item(item.items, text)) return found;
+  }
+  return nullptr;
+}
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(harness_.setup_error(), ""); }
+
+  CallReply menu(const std::string& command, const std::string& payload = "{}") {
+    return harness_.call("plugin:menu|" + command, payload);
+  }
+  // A new object of `kind`: its resource id as text.
+  std::string make(const std::string& kind, const std::string& options, const std::string& extra = "") {
+    const CallReply made = menu("new", R"({"kind":")" + kind + R"(","options":)" + options + extra + "}");
+    EXPECT_TRUE(made.ok) << made;
+    if (!made.ok) return "0";
+    return std::to_string(boost::json::parse(made.value).as_array()[0].as_int64());
+  }
+  std::string target(const std::string& rid, const std::string& kind) {
+    return R"("rid":)" + rid + R"(,"kind":")" + kind + R"(")";
+  }
+  web::WindowId main_window() { return harness_.platform().window_by_label("main")->id(); }
+
+  HeadlessShell harness_{{.data_folder = "orvik-menu-test"}};
+};
+
+TEST_F(MenuTest, TheDefaultMenuHasFileEditWindowAndHelpAndShowsAsTheWindowsBar) {
+  const CallReply made = menu("create_default");
+  ASSERT_TRUE(made.ok) << made;
+  const auto handle = boost::json::parse(made.value).as_array();
+  const std::string rid = std::to_string(handle[0].as_int64());
+  const auto items = boost::json::parse(menu("items", "{" + target(rid, "Menu") + "}").value).as_array();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[2].as_array()[1], "__orvik_window_menu__");
+  EXPECT_EQ(items[3].as_array()[1], "__orvik_help_menu__");
+  for (const auto& item : items) EXPECT_EQ(item.as_array()[2], "Submenu");
+  const auto help = menu("get", "{" + target(rid, "Menu") + R"(,"id":"__orvik_help_menu__"})");
+  EXPECT_EQ(help, ok(boost::json::serialize(items[3])));
+
+  EXPECT_EQ(menu("set_as_window_menu", R"({"rid":)" + rid + "}"), ok("null"));
+  auto* bar = harness_.platform().menu_bar(main_window());
+  ASSERT_NE(bar, nullptr);
+  const auto& spec = bar->spec().items;
+  ASSERT_EQ(spec.size(), 4u);
+  EXPECT_EQ(spec[0].text, "File");
+  EXPECT_EQ(spec[1].text, "Edit");
+  ASSERT_EQ(spec[1].items.size(), 7u);
+  EXPECT_EQ(spec[1].items[4].predefined, platform::PredefinedAction::copy);
+  EXPECT_EQ(spec[2].text, "Window");
+  EXPECT_EQ(spec[3].text, "Help");
+
+  // About, from the application context.
+  const auto* about = native_item(spec, "About Korvanta Rivo");
+  ASSERT_NE(about, nullptr);
+  bar->activate(about->key, main_window());
+  ASSERT_EQ(bar->performed().size(), 1u);
+  const auto& box = bar->performed()[0].about;
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "About Korvanta Rivo");
+  EXPECT_EQ(box->text.substr(0, box->text.find('\n', box->text.find('\n') + 1)),
+            "Name: Korvanta Rivo\nVersion: 1.0.0");
+  EXPECT_NE(box->text.find("Authors: "), std::string::npos);
+}
+
+TEST_F(MenuTest, SetAsWindowMenuAnswersTheMenuItReplaces) {
+  const std::string first = make("Menu", R"({"items":[{"text":"First"}]})");
+  const std::string second = make("Menu", R"({"id":"second"})");
+  EXPECT_EQ(menu("set_as_window_menu", R"({"rid":)" + first + R"(,"window":"main"})"), ok("null"));
+  const CallReply replaced = menu("set_as_window_menu", R"({"rid":)" + second + "}");
+  ASSERT_TRUE(replaced.ok);
+  EXPECT_EQ(boost::json::parse(replaced.value).as_array()[0].as_int64(), std::stoll(first));
+  EXPECT_EQ(harness_.platform().menu_bar(main_window())->spec(), platform::MenuSpec{}) << "the second menu shows";
+  EXPECT_EQ(menu("set_as_window_menu", R"({"rid":)" + second + R"(,"window":"nowhere"})"),
+            error("runtime error: window not found"));
+  // The application menu goes to windows without their own: main has one.
+  EXPECT_EQ(menu("set_as_app_menu", R"({"rid":)" + first + "}"), ok("null"));
+  EXPECT_EQ(harness_.platform().menu_bar(main_window())->spec(), platform::MenuSpec{});
+}
+
+TEST_F(MenuTest, ActivationSendsTheItemsIdToItsChannelAndChecksFollowTheUser) {
+  const std::string save = make("MenuItem", R"({"id":"save","text":"Save","accelerator":"CmdOrCtrl+S"})",
+                                R"(,"handler":"__CHANNEL__:41")");
+  const std::string check = make("Check", R"({"id":"wrap","text":"Wrap","checked":false})", R"(,"handler":"__CHANNEL__:42")");
+  const std::string root = make("Menu", R"({"items":[[)" + save + R"(,"MenuItem"],[)" + check + R"(,"Check"],
+                                         {"text":"Plain"}]})");
+  ASSERT_EQ(menu("set_as_window_menu", R"({"rid":)" + root + "}"), ok("null"));
+  auto* bar = harness_.platform().menu_bar(main_window());
+  ASSERT_NE(bar, nullptr);
+  const auto* native_save = native_item(bar->spec().items, "Save");
+  ASSERT_NE(native_save, nullptr);
+  EXPECT_EQ(native_save->accelerator, (platform::Accelerator{.control = true, .key = "KeyS"}));
+  harness_.delivered();
+
+  bar->activate(native_save->key, main_window());
+  bar->activate(native_item(bar->spec().items, "Plain")->key, main_window());  // no channel: nothing
+  bar->activate(native_item(bar->spec().items, "Wrap")->key, main_window());
+  harness_.platform().run_until_idle();
+  const auto scripts = harness_.delivered();
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[0].find("41"), std::string::npos);
+  EXPECT_NE(scripts[0].find("message: \"save\""), std::string::npos) << scripts[0];
+  EXPECT_NE(scripts[1].find("message: \"wrap\""), std::string::npos) << scripts[1];
+  EXPECT_EQ(menu("is_checked", R"({"rid":)" + check + "}"), ok("true"));
+
+  // A disabled item reports nothing.
+  ASSERT_EQ(menu("set_enabled", "{" + target(save, "MenuItem") + R"(,"enabled":false})"), ok("null"));
+  bar->activate(native_item(bar->spec().items, "Save")->key, main_window());
+  harness_.platform().run_until_idle();
+  EXPECT_TRUE(harness_.delivered().empty());
+}
+
+TEST_F(MenuTest, ItemsAreAddedRemovedAndReadBackInMenuOrder) {
+  const std::string root = make("Menu", "{}");
+  const std::string a = make("MenuItem", R"({"id":"a","text":"A"})");
+  const std::string b = make("MenuItem", R"({"id":"b","text":"B"})");
+  const std::string sub = make("Submenu", R"({"id":"sub","text":"Sub","items":[{"id":"inner","text":"Inner"}]})");
+  const auto ids = [&] {
+    std::string listed;
+    const CallReply listed_items = menu("items", "{" + target(root, "Menu") + "}");
+    EXPECT_TRUE(listed_items.ok) << listed_items;
+    if (!listed_items.ok) return listed;
+    const boost::json::value parsed = boost::json::parse(listed_items.value);
+    for (const auto& item : parsed.as_array()) {
+      listed += std::string(item.as_array()[1].as_string()) + " ";
+    }
+    return listed;
+  };
+  ASSERT_EQ(menu("append", "{" + target(root, "Menu") + R"(,"items":[[)" + a + R"(,"MenuItem"]]})"), ok("null"));
+  ASSERT_EQ(menu("prepend", "{" + target(root, "Menu") + R"(,"items":[[)" + b + R"(,"MenuItem"]]})"), ok("null"));
+  ASSERT_EQ(menu("insert", "{" + target(root, "Menu") + R"(,"position":1,"items":[[)" + sub +
+                               R"(,"Submenu"],{"id":"new","text":"New"}]})"),
+            ok("null"));
+  EXPECT_EQ(ids(), "b sub new a ");
+  EXPECT_EQ(menu("get", "{" + target(root, "Menu") + R"(,"id":"inner"})").ok, true);
+  EXPECT_EQ(menu("get", "{" + target(root, "Menu") + R"(,"id":"missing"})"), ok("null"));
+
+  EXPECT_EQ(menu("remove_at", "{" + target(root, "Menu") + R"(,"position":4})"), ok("null"));
+  EXPECT_EQ(ids(), "b sub new a ") << "an index past the end changes nothing";
+  EXPECT_EQ(menu("remove_at", "{" + target(root, "Menu") + R"(,"position":0})"), ok("[" + b + R"(,"b","MenuItem"])"));
+  ASSERT_EQ(menu("remove", "{" + target(root, "Menu") + R"(,"item":[)" + a + R"(,"MenuItem"]})"), ok("null"));
+  EXPECT_EQ(ids(), "sub new ");
+  // A removed item stays in the table, usable.
+  EXPECT_EQ(menu("text", "{" + target(a, "MenuItem") + "}"), ok("\"A\""));
+  EXPECT_EQ(menu("remove", "{" + target(root, "Menu") + R"(,"item":[)" + a + R"(,"MenuItem"]})"),
+            error("menu error: This menu item is not a child of this `Menu` or `Submenu`"));
+}
+
+TEST_F(MenuTest, ChangesShowInTheNativeMenu) {
+  const std::string item = make("MenuItem", R"({"text":"Old"})");
+  const std::string root = make("Menu", R"({"items":[[)" + item + R"(,"MenuItem"]]})");
+  ASSERT_EQ(menu("set_as_window_menu", R"({"rid":)" + root + "}"), ok("null"));
+  ASSERT_EQ(menu("set_text", "{" + target(item, "MenuItem") + R"(,"text":"New"})"), ok("null"));
+  ASSERT_EQ(menu("set_accelerator", "{" + target(item, "MenuItem") + R"(,"accelerator":"Alt+F4"})"), ok("null"));
+  const auto& shown = harness_.platform().menu_bar(main_window())->spec().items;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "New");
+  EXPECT_EQ(shown[0].accelerator, (platform::Accelerator{.alt = true, .key = "F4"}));
+  ASSERT_EQ(menu("set_accelerator", "{" + target(item, "MenuItem") + R"(,"accelerator":null})"), ok("null"));
+  EXPECT_FALSE(harness_.platform().menu_bar(main_window())->spec().items[0].accelerator);
+}
+
+TEST_F(MenuTest, FailureTexts) {
+  const std::string root = make("Menu", "{}");
+  const std::string sub = make("Submenu", R"({"text":"S"})");
+  const std::string inner = make("Submenu", R"({"text":"I"})");
+  const std::string item = make("MenuItem", R"({"text":"X"})");
+  ASSERT_EQ(menu("append", "{" + target(sub, "Submenu") + R"(,"items":[[)" + inner + R"(,"Submenu"]]})"), ok("null"));
+  const std::string cycle = "menu error: Adding this submenu would create a cycle; a submenu cannot contain itself";
+  const std::string format_tail =
+      ", an accelerator should have the modifiers first and only one main key, for example: \\\"Shift + Alt + K\\\"";
+  const std::pair<std::string, std::string> cases[] = {
+      {"append {" + target(sub, "Submenu") + R"(,"items":[[)" + sub + R"(,"Submenu"]]})", cycle},
+      {"append {" + target(inner, "Submenu") + R"(,"items":[[)" + sub + R"(,"Submenu"]]})", cycle},
+      {"append {" + target(root, "Menu") + R"(,"items":[[)" + root + R"(,"Menu"]]})", "Unexpected menu kind"},
+      {"text {" + target(root, "Menu") + "}", "Unexpected menu kind"},
+      {"items {" + target(item, "MenuItem") + "}", "Unexpected menu kind"},
+      {"set_accelerator {" + target(sub, "Submenu") + R"(,"accelerator":"A"})", "Unexpected menu kind"},
+      {"items {" + target(sub, "Menu") + "}", "The resource id " + sub + " is invalid."},
+      {"text {" + target("12345", "MenuItem") + "}", "The resource id 12345 is invalid."},
+      {"is_checked {\"rid\":" + item + "}", "The resource id " + item + " is invalid."},
+      {R"(new {"kind":"Predefined","options":{"text":"x"}})", "the `item` option is required for a `Predefined` menu item"},
+      {R"(new {"kind":"MenuItem","options":{"accelerator":"Ctrl++"}})",
+       "menu error: Found empty token while parsing accelerator: Ctrl++"},
+      {R"(new {"kind":"MenuItem","options":{"accelerator":"Q+Ctrl"}})",
+       "menu error: Invalid accelerator format: \\\"Q+Ctrl\\\"" + format_tail},
+      {"set_accelerator {" + target(item, "MenuItem") + R"(,"accelerator":"Ctrl+Nope"})",
+       "menu error: Couldn't recognize \\\"Nope\\\" as a valid key for an accelerator"},
+      {R"(new {"kind":"Tray","options":{}})",
+       "invalid args `kind` for command `new`: unknown variant `Tray`, expected one of `Menu`, `MenuItem`, "
+       "`Predefined`, `Submenu`, `Check`, `Icon`"},
+      {R"(new {"kind":"Menu","options":{"items":[[1]]}})",
+       "invalid args `options` for command `new`: invalid type: sequence, expected a tuple of size 2"},
+  };
+  for (const auto& [call, expected] : cases) {
+    const auto space = call.find(' ');
+    EXPECT_EQ(menu(call.substr(0, space), call.substr(space + 1)), error(expected)) << call;
+  }
+}
+
+TEST_F(MenuTest, PopupShowsOverTheWindowAtThePosition) {
+  const std::string root = make("Menu", R"({"items":[{"text":"One"}]})");
+  ASSERT_EQ(menu("popup", "{" + target(root, "Menu") + R"(,"window":null,"at":{"Logical":{"x":10.5,"y":20}}})"),
+            ok("null"));
+  const auto& menus = harness_.platform().menus();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_EQ(menus[0]->popups().size(), 1u);
+  EXPECT_EQ(menus[0]->popups()[0].window, main_window());
+  EXPECT_EQ(menus[0]->popups()[0].at, (web::Position{10.5, 20}));
+}
+
+TEST_F(MenuTest, TheTrayFamilyIsNotPartOfThisProgram) {
+  EXPECT_EQ(harness_.call("plugin:tray|get_by_id", R"({"id":"x"})"), error("plugin tray not found"));
+  EXPECT_EQ(harness_.call("plugin:tray|new", "{}"), error("plugin tray not found"));
+}
+
+}  // namespace
+}  // namespace orvik
