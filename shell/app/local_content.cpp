@@ -20,14 +20,8 @@ platform::SchemeHandler local_content_handler(Shell& shell, const config::Window
   });
   return [&shell, context](web::WebviewId, web::HttpRequest request,
                            std::shared_ptr<platform::SchemeResponder> responder) {
-    // A small asset is built here at once: handing it to another thread and back would cost
-    // more than building it, and each hand-over waits for a busy machine to wake a thread.
-    if (content::answers_at_once(*context, request)) {
-      responder->respond(content::handle_app_request(*context, request));
-      return;
-    }
-    // A larger one is looked up, decompressed and given its policy on the task runtime; only the
-    // answer comes back to the UI thread, so the UI thread never waits for it.
+    // The asset is looked up, decompressed and given its policy on the task runtime; only the
+    // answer comes back to the UI thread, so the UI thread never waits for an asset.
     shell.tasks().spawn([&shell, context, request = std::move(request), responder = std::move(responder)]() mutable {
       auto response = content::handle_app_request(*context, request);
       shell.platform().post_to_ui(

@@ -85,14 +85,6 @@ web::HttpResponse handle_app_request(const AppSchemeContext& context, const web:
   return std::move(built).value();
 }
 
-bool answers_at_once(const AppSchemeContext& context, const web::HttpRequest& request) {
-  const std::string path = app_request_path(context.flavour, request.uri, context.use_https_scheme);
-  for (const std::string& key : candidate_asset_keys(path)) {
-    if (auto size = context.assets.stored_size(key)) return *size <= quick_asset_limit;
-  }
-  return true;
-}
-
 std::string security_header_value(const config::HeaderValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
   std::string joined;

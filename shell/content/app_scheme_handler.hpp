@@ -38,15 +38,6 @@ struct AppSchemeContext {
 [[nodiscard]] web::HttpResponse handle_app_request(const AppSchemeContext& context,
                                                         const web::HttpRequest& request);
 
-// Assets stored in at most this many bytes are built where the request was taken: a few tens of
-// microseconds of work, less than handing the request to another thread and back costs.
-inline constexpr std::size_t quick_asset_limit = 8 * 1024;
-
-// True when the asset that answers `request` (or the failure text, when none does) is small
-// enough to build on the thread that took the request; a larger one goes to the task runtime so
-// that the UI thread never waits for it.
-[[nodiscard]] bool answers_at_once(const AppSchemeContext& context, const web::HttpRequest& request);
-
 // The value of a configured security header: a text as it is, a list joined with ", ", a map
 // sorted by key with each entry written "key value" and the entries joined with "; ".
 [[nodiscard]] std::string security_header_value(const config::HeaderValue& value);

@@ -76,12 +76,6 @@ std::optional<std::string> AssetSource::get(std::string_view key) const {
   return decompress(entry->stored);
 }
 
-std::optional<std::size_t> AssetSource::stored_size(std::string_view key) const {
-  const AssetEntry* entry = find_by_key(table_.entries, key);
-  if (entry == nullptr) return std::nullopt;
-  return entry->stored.size();
-}
-
 std::vector<PolicyHash> AssetSource::hashes_for(std::string_view key) const {
   std::vector<PolicyHash> hashes(table_.global_hashes.begin(), table_.global_hashes.end());
   if (const PageHashes* page = find_by_key(table_.page_hashes, key)) {

@@ -43,8 +43,6 @@ class AssetSource {
 
   // The decompressed content, or nothing for a missing key or a damaged stored entry.
   std::optional<std::string> get(std::string_view key) const;
-  // The size of a key's stored (compressed) bytes, or nothing for a missing key.
-  std::optional<std::size_t> stored_size(std::string_view key) const;
   // Every (key, stored bytes) pair in table order.
   std::span<const AssetEntry> entries() const { return table_.entries; }
   // The global hashes, then the page's own.

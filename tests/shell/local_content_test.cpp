@@ -115,10 +115,10 @@ TEST_F(LocalContentTest, EscapedPathIsLookedUpDecoded) {
   EXPECT_EQ(header(response, "Content-Security-Policy"), "<absent>");
 }
 
-// A small asset is answered while the engine's call is still on the stack; a large one is built on
-// the task runtime, so the UI thread is free until its answer is posted back, whole.
-TEST_F(LocalContentTest, LargeAssetsAreBuiltOffTheUiThreadAndArriveWhole) {
-  std::string large(4 * content::quick_asset_limit, '\0');
+// Every asset is built on the task runtime, small or large: the UI thread is free until the answer
+// is posted back, whole.
+TEST_F(LocalContentTest, AssetsAreBuiltOffTheUiThreadAndArriveWhole) {
+  std::string large(32 * 1024, '\0');
   std::uint32_t state = 7;
   for (char& byte : large) {
     state = state * 1664525 + 1013904223;
@@ -138,7 +138,8 @@ TEST_F(LocalContentTest, LargeAssetsAreBuiltOffTheUiThreadAndArriveWhole) {
 
   auto small = std::make_shared<Recording>();
   scheme->handler(webview_, web::HttpRequest{"GET", "orvik://localhost/small.js", {}, {}}, small);
-  ASSERT_TRUE(small->answer);
+  EXPECT_FALSE(small->answer) << "a small asset was built on the UI thread";
+  ASSERT_TRUE(platform_->pump_until([&] { return small->answer.has_value(); }));
   EXPECT_EQ(small->answer->body, "go()");
 
   auto big = std::make_shared<Recording>();

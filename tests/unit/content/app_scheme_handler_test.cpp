@@ -187,45 +187,6 @@ TEST_F(AppSchemeHandler, OneContextGivesEachPageOnlyItsOwnNonces) {
   }
 }
 
-// The first candidate key that the table holds decides, as it does for the response itself;
-// with no asset at all the answer is the short failure text.
-TEST(AnswersAtOnce, SmallAssetsAndFailuresAreQuickLargeOnesAreNot) {
-  // Bytes that do not compress, so that their stored size passes the limit.
-  static const std::string large = [] {
-    std::string bytes(2 * quick_asset_limit, '\0');
-    std::uint32_t state = 12345;
-    for (char& byte : bytes) {
-      state = state * 1664525 + 1013904223;
-      byte = static_cast<char>(state >> 24);
-    }
-    return bytes;
-  }();
-  const FixtureFile files[] = {
-      {"/big.html", large}, {"/big.js", large}, {"/index.html", "<p>root</p>"}, {"/small.js", "go()"}};
-  const FixtureAssets with_root{std::span<const FixtureFile>(files)};
-  const FixtureAssets without_root(std::span<const FixtureFile>(files), false);
-  const AssetSource with_root_source = with_root.source();
-  const AssetSource without_root_source = without_root.source();
-  const config::SecurityConfig security = policy_config();
-
-  struct Case {
-    const AssetSource& assets;
-    std::string_view path;
-    bool quick;
-  };
-  const Case cases[] = {
-      {with_root_source, "/small.js", true},  {with_root_source, "/about", true},
-      {with_root_source, "/big.js", false},   {with_root_source, "/big", false},
-      {without_root_source, "/about", true},  {without_root_source, "/big/", false},
-  };
-  for (const Case& c : cases) {
-    const AppSchemeContext context{web::unix_flavour(), "orvik://localhost", false, security, c.assets,
-                                   counting_random()};
-    EXPECT_EQ(answers_at_once(context, HttpRequest{"GET", "orvik://localhost" + std::string(c.path), {}, {}}), c.quick)
-        << c.path;
-  }
-}
-
 TEST_F(AppSchemeHandler, FindsTheAssetThroughItsCandidateKeys) {
   struct Case {
     std::string path;
