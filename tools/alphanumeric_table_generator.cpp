@@ -14,31 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "generator_options.hpp"
+
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
-
-struct Options {
-  std::string data;
-  std::string output;
-};
-
-Options parse_options(int argc, char** argv) {
-  Options options;
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i + 1 >= args.size()) fail("missing value after " + std::string(args[i]));
-    if (args[i] == "--data") {
-      options.data = args[++i];
-    } else if (args[i] == "--output") {
-      options.output = args[++i];
-    } else {
-      fail("unknown argument " + std::string(args[i]));
-    }
-  }
-  if (options.data.empty() || options.output.empty()) fail("usage: --data FILE --output FILE");
-  return options;
-}
+using orvik::tools::fail;
 
 bool is_alphanumeric_category(std::string_view category) {
   return category == "Lu" || category == "Ll" || category == "Lt" || category == "Lm" || category == "Lo" ||
@@ -143,7 +123,7 @@ std::string source_of(const std::vector<Range>& ranges) {
 
 int main(int argc, char** argv) {
   try {
-    const Options options = parse_options(argc, argv);
+    const auto options = orvik::tools::parse_options(argc, argv, "usage: --data FILE --output FILE");
     std::ifstream in(options.data, std::ios::binary);
     if (!in) fail("cannot read " + options.data + " (the unicode-data package provides it)");
     const std::string source = source_of(read_ranges(in));

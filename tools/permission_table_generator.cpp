@@ -20,35 +20,13 @@
 
 #include <boost/json.hpp>
 
+#include "generator_options.hpp"
+
 namespace json = boost::json;
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
-
-struct Options {
-  std::string data;
-  std::string output;
-};
-
-Options parse_options(int argc, char** argv) {
-  Options options;
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i + 1 >= args.size()) fail("missing value after " + std::string(args[i]));
-    if (args[i] == "--data") {
-      options.data = args[++i];
-    } else if (args[i] == "--output") {
-      options.output = args[++i];
-    } else {
-      fail("unknown argument " + std::string(args[i]));
-    }
-  }
-  if (options.data.empty() || options.output.empty()) {
-    fail("usage: permission_table_generator --data FILE --output FILE");
-  }
-  return options;
-}
+using orvik::tools::fail;
 
 // ---- reading the data file ----
 
@@ -381,7 +359,8 @@ std::string generate(const std::map<std::string, Manifest>& manifests, const Dat
 
 int main(int argc, char** argv) {
   try {
-    const Options options = parse_options(argc, argv);
+    const auto options =
+        orvik::tools::parse_options(argc, argv, "usage: permission_table_generator --data FILE --output FILE");
     const DataFile data = read_data_file(options.data);
     const auto manifests = build_manifests(data);
     Resolver resolver(manifests);
