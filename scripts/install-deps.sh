@@ -9,7 +9,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   dpkg-dev lintian appstream desktop-file-utils hicolor-icon-theme
   libxtst-dev hunspell-en-us unicode-data
-  openbox
+  openbox dbus-daemon dbus-session-bus-common
 )
 missing=()
 for package in "${packages[@]}"; do
