@@ -95,6 +95,7 @@ void RuntimeAuthority::gate_and_dispatch(CallRequest request, const CallOrigin& 
   const std::string family_name(name.family);
   FamilyCall call{.command = std::string(name.command),
                   .body = std::move(request.body),
+                  .payload_text = std::move(request.payload_text),
                   .headers = std::move(request.headers),
                   .grants = std::move(grants),
                   .caller = std::move(caller),

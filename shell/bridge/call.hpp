@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include <boost/json/value.hpp>
@@ -24,12 +25,22 @@ struct RawBytes {
 };
 using CallBody = std::variant<boost::json::value, RawBytes>;
 
+// The JSON text a payload was read from. A JSON value keeps one member per key, so a command
+// whose options must refuse a key given twice reads the text again (see
+// `CommandArguments::first_duplicate_key`). Empty for a bytes payload.
+struct PayloadText {
+  std::shared_ptr<const std::string> text;
+  // The payload is the value of this top-level member of `text`; empty: the whole text.
+  std::string_view member;
+};
+
 struct CallRequest {
   std::string command;
   CallbackId callback = 0;
   CallbackId error = 0;
   boost::urls::url origin_url;
   CallBody body;
+  PayloadText payload_text;
   web::HttpHeaders headers;
   std::string invoke_key;
 };

@@ -1,9 +1,12 @@
 #include "bridge/command_arguments.hpp"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
 #include <boost/json/serialize.hpp>
+
+#include "config/duplicate_keys.hpp"
 
 namespace orvik::bridge {
 
@@ -125,8 +128,18 @@ Result<std::uint64_t> decode_u64(const boost::json::value& value) { return decod
 
 Result<boost::json::value> decode_json(const boost::json::value& value) { return value; }
 
-CommandArguments::CommandArguments(std::string_view command, const CallBody& body)
-    : command_(command), body_(body) {}
+CommandArguments::CommandArguments(std::string_view command, const CallBody& body, const PayloadText* text)
+    : command_(command), body_(body), text_(text) {}
+
+std::optional<std::string> CommandArguments::first_duplicate_key(std::string_view key) const {
+  if (text_ == nullptr || !text_->text) return std::nullopt;
+  if (text_->member.empty()) {
+    const std::array path{key};
+    return config::first_duplicate_key(*text_->text, path);
+  }
+  const std::array path{text_->member, key};
+  return config::first_duplicate_key(*text_->text, path);
+}
 
 std::string CommandArguments::invalid(std::string_view key, std::string_view message) const {
   return invalid_args_text(key, command_, message);

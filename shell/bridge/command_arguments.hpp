@@ -60,7 +60,8 @@ namespace orvik::bridge {
 class CommandArguments {
  public:
   // `command`: the family command, the text after "|" of the command name.
-  CommandArguments(std::string_view command, const CallBody& body);
+  // `text`, when given, is the JSON text `body` was read from; it must outlive the reader too.
+  CommandArguments(std::string_view command, const CallBody& body, const PayloadText* text = nullptr);
 
   // The value under `key`; absent is the missing-key failure.
   template <class Decode>
@@ -84,6 +85,11 @@ class CommandArguments {
     return std::optional<Value>{std::move(*value)};
   }
 
+  // The first key that some object within the value under `key` names twice, read from the
+  // payload's text; none without a text. For options that must not keep one of two values
+  // silently, as a struct read from the text would not.
+  [[nodiscard]] std::optional<std::string> first_duplicate_key(std::string_view key) const;
+
   // The whole failure text for `key` with a message of the caller's own.
   [[nodiscard]] std::string invalid(std::string_view key, std::string_view message) const;
 
@@ -102,6 +108,7 @@ class CommandArguments {
 
   std::string command_;
   const CallBody& body_;
+  const PayloadText* text_;
 };
 
 }  // namespace orvik::bridge

@@ -26,6 +26,7 @@ namespace orvik::bridge {
 struct FamilyCall {
   std::string command;  // the family command: the text after "|" ("title")
   CallBody body;
+  PayloadText payload_text;
   web::HttpHeaders headers;
   // The grant entries that admitted the call; nothing for the one command that needs no grant.
   std::optional<MatchedGrants> grants;
@@ -34,7 +35,7 @@ struct FamilyCall {
   ResponderPtr responder;
 
   // The argument reader of this call; it reads `body` in place, so make it where the call lives.
-  [[nodiscard]] CommandArguments arguments() const { return {command, body}; }
+  [[nodiscard]] CommandArguments arguments() const { return {command, body, &payload_text}; }
   // The native end of the caller's channel `id`; fails when the caller's document is unknown.
   [[nodiscard]] Result<ArgumentChannel> open_channel(CallbackId id) const;
   void reply(CallReply reply) const { responder->reply(std::move(reply)); }

@@ -142,6 +142,9 @@ Result<CallRequest> parse_ipc_request(const web::HttpRequest& request) {
   auto body = call_body(*type, request.body);
   if (!body) return Failure{std::move(body).error()};
   call.body = std::move(body).value();
+  if (std::holds_alternative<boost::json::value>(call.body)) {
+    call.payload_text.text = std::make_shared<const std::string>(request.body);
+  }
 
   call.headers = request.headers;
   return call;

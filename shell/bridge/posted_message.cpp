@@ -93,6 +93,7 @@ Result<PostedCall> parse_posted_message(std::string_view text) {
   json::value* payload = message.if_contains("payload");
   if (payload == nullptr) return reading::missing_field("payload");
   call.payload = std::move(*payload);
+  call.payload_text = PayloadText{std::make_shared<const std::string>(text), "payload"};
   if (auto read = read_options(message, call); !read) return Failure{std::move(read).error()};
   if (auto read = read_required_text(message, posted_invoke_key_member, call.invoke_key); !read) {
     return Failure{std::move(read).error()};
@@ -113,6 +114,7 @@ std::optional<CallRequest> posted_call_request(PostedCall call, std::string_view
   request.error = call.error;
   request.origin_url = std::move(*origin_url);
   request.body = std::move(call.payload);
+  request.payload_text = std::move(call.payload_text);
   request.headers = std::move(call.headers);
   request.invoke_key = std::move(call.invoke_key);
   return request;

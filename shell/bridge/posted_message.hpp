@@ -27,6 +27,7 @@ struct PostedCall {
   CallbackId callback = 0;
   CallbackId error = 0;
   boost::json::value payload;
+  PayloadText payload_text;  // the whole message text, the payload as its member "payload"
   web::HttpHeaders headers;
   bool custom_protocol_ipc_blocked = false;
   std::string invoke_key;

@@ -3,6 +3,7 @@
 // and a variant that grants the others changes real windows.
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_fixture.hpp"
@@ -124,6 +125,23 @@ TEST_F(EngineTest, AVariantGrantingTheOtherCommandsChangesRealWindows) {
   EXPECT_EQ(made->height, 400);
   EXPECT_TRUE(client.wait_for_output("WINDOW-GRANTED create-again error a window with label `made` already exists", 10s))
       << client.output();
+
+  // A key given twice in the entry, posted as raw text to the bridge scheme, makes no window.
+  EXPECT_TRUE(client.wait_for_output(
+      R"(WINDOW-GRANTED create-twice error "invalid args `options` for command `create`: duplicate field `title`")", 10s))
+      << client.output();
+
+  // The icon reaches the window manager as the window's icon property: width, height, then
+  // ARGB pixels.
+  ASSERT_TRUE(client.wait_for_output("WINDOW-GRANTED set_icon ok null", 10s)) << client.output();
+  std::vector<unsigned long> icon;
+  for (int tries = 0; tries < 50 && icon.size() < 4; ++tries) {
+    icon = display_->cardinals(window->id, "_NET_WM_ICON");
+    if (icon.size() < 4) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_GE(icon.size(), 4U);
+  EXPECT_EQ(std::vector<unsigned long>(icon.begin(), icon.begin() + 4),
+            (std::vector<unsigned long>{2, 1, 0xFFFF0000UL, 0x8000FF00UL}));
 
   ASSERT_TRUE(client.wait_for_output("WINDOW-GRANTED set_size ok null", 10s)) << client.output();
   const auto resized = display_->wait_for_size(window->id, 1000, 700, 10s);

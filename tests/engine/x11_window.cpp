@@ -159,4 +159,23 @@ bool X11Display::wait_for_pixel(unsigned long id, int x, int y, std::uint32_t co
   return false;
 }
 
+std::vector<unsigned long> X11Display::cardinals(unsigned long id, const std::string& property) {
+  Display* display = as_display(display_);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, id, XInternAtom(display, property.c_str(), False), 0, 1 << 20, False, XA_CARDINAL,
+                         &type, &format, &items, &after, &data) == Success && data) {
+    // Xlib hands format-32 items out as longs.
+    if (format == 32) {
+      const auto* numbers = reinterpret_cast<const unsigned long*>(data);
+      values.assign(numbers, numbers + items);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
 }  // namespace orvik::engine_test

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvik::engine_test {
 
@@ -43,6 +44,9 @@ class X11Display {
   std::pair<int, int> screen_size();
   // Asks the window to close, as the title bar's close button would.
   void request_close(unsigned long id);
+  // A property of 32-bit numbers (type CARDINAL) of the window, such as "_NET_WM_ICON"; empty when
+  // the window has none.
+  std::vector<unsigned long> cardinals(unsigned long id, const std::string& property);
   // The colour (0xRRGGBB) of one pixel of the window's content.
   std::uint32_t pixel(unsigned long id, int x, int y);
   // Waits until that pixel shows `colour` (the page has painted); false on timeout.

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "headless_shell.hpp"
@@ -230,6 +232,24 @@ TEST_F(WindowFamilyTest, CloseAsksTheWindowsDelegateAndDestroyDoesNot) {
   EXPECT_EQ(reply("get_all_windows"), R"(ok ["main"])");
 }
 
+// The icon is an image of the caller's resource table; the window is found before the image is read.
+TEST_F(WindowFamilyTest, SetIconTakesAnImageOfTheCallersTable) {
+  const CallReply made = harness_.call("plugin:image|new", R"({"rgba":[1,2,3,4,5,6,7,8],"width":2,"height":1})");
+  ASSERT_TRUE(made.ok) << made.value;
+  EXPECT_EQ(reply("set_icon", R"({"value":)" + made.value + "}"), "ok null");
+  const auto* icon = std::get_if<platform::window_change::Icon>(&main_window().changes().back());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->image.rgba, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(icon->image.width, 2U);
+
+  const std::size_t changes = main_window().changes().size();
+  EXPECT_EQ(reply("set_icon", R"({"value":7})"), R"(error "The resource id 7 is invalid.")");
+  EXPECT_EQ(reply("set_icon", R"({"value":"icon.png"})"),
+            R"(error "decoding images from a file is not available in this program")");
+  EXPECT_EQ(reply("set_icon", R"({"label":"nowhere","value":7})"), R"(error "window not found")");
+  EXPECT_EQ(main_window().changes().size(), changes);  // nothing applied on a refusal
+}
+
 TEST_F(WindowFamilyTest, CreateMakesAWindowFromAnEntryAndRefusesATakenLabelOrABadEntry) {
   ASSERT_EQ(harness_.call("plugin:event|listen",
                           R"({"event":"orvik://window-created","target":{"kind":"Any"},"handler":7})")
@@ -249,6 +269,11 @@ TEST_F(WindowFamilyTest, CreateMakesAWindowFromAnEntryAndRefusesATakenLabelOrABa
   EXPECT_EQ(reply("create", R"({"options":{"label":"bad","width":"wide"}})"),
             "error \"invalid args `options` for command `create`: invalid type: string \\\"wide\\\", expected f64\"");
   EXPECT_EQ(reply("title", R"({"label":"bad"})"), R"(error "window not found")");
+
+  // A key given twice fails as the entry reader says instead of keeping one of the two values.
+  EXPECT_EQ(reply("create", R"({"options":{"label":"twice","title":"a","title":"b"}})"),
+            "error \"invalid args `options` for command `create`: duplicate field `title`\"");
+  EXPECT_EQ(reply("title", R"({"label":"twice"})"), R"(error "window not found")");
 }
 
 }  // namespace

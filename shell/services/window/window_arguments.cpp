@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "config/color_value.hpp"
+#include "config/json_reading.hpp"
 #include "config/window_entry.hpp"
 #include "config/window_entry_parser.hpp"
 
@@ -291,6 +292,10 @@ Result<PointArguments> PointArguments::decode(const bridge::CommandArguments& ar
 }
 
 Result<CreateArguments> CreateArguments::decode(const bridge::CommandArguments& arguments) {
+  // The entry as read from the page's text: a key given twice fails instead of keeping one value.
+  if (auto duplicate = arguments.first_duplicate_key("options")) {
+    return Failure{arguments.invalid("options", config::json_reading::duplicate_field(*duplicate).error)};
+  }
   auto options = arguments.required("options", config::parse_window_entry);
   if (!options) return Failure{std::move(options).error()};
   return CreateArguments{std::move(*options)};

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "services/image/image_resource.hpp"
 #include "services/window/page_script.hpp"
 #include "services/window/ui_hop.hpp"
 #include "services/window/window_arguments.hpp"
@@ -285,12 +286,15 @@ CommandResult set_overlay_icon(const FamilyServices& services,
   return with_window(services, call, args.label, [](platform::Window&) { return null_result(); });
 }
 
-// Window icons are image resources of the caller's resource table, which this build does not
-// keep yet.
+// The window icon: an image of the caller's resource table, read once the window is found.
 CommandResult set_icon(const FamilyServices& services,
                        const ValueArguments<boost::json::value, &bridge::decode_json>& args, const FamilyCall& call) {
-  return with_window(services, call, args.label, [](platform::Window&) {
-    return bridge::runtime_failure("image resources are not available in this build");
+  auto table = services.resources.webview(call.caller.webview_label);
+  return with_window(services, call, args.label, [&args, table](platform::Window& window) -> CommandResult {
+    auto image = image::image_argument(args.value, *table);
+    if (!image) return refused(std::move(image).error());
+    window.apply(change::Icon{std::move(*image)});
+    return null_result();
   });
 }
 

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/json/parse.hpp>
 
@@ -51,6 +54,37 @@ TEST(CommandArguments, RequiredKeyPresentMissingOrOfWrongType) {
   ASSERT_FALSE(null_value);
   EXPECT_EQ(null_value.error(),
             "invalid args `flag` for command `monitor_from_point`: invalid type: null, expected a boolean");
+}
+
+// A key given twice is found in the text the payload was read from, only within the argument
+// asked about, on both roads: the request body itself, or the "payload" member of a posted message.
+TEST(CommandArguments, DuplicateKeysAreFoundWithinOneArgumentOfThePayloadText) {
+  struct Case {
+    std::string text;
+    std::string_view member;
+    std::optional<std::string> duplicate;
+  };
+  const std::vector<Case> cases = {
+      {R"({"options":{"title":"a","title":"b"}})", "", "title"},
+      {R"({"options":{"size":{"w":1,"w":2}}})", "", "w"},  // at any depth
+      {R"({"options":{"list":[{"k":1},{"k":2}]}})", "", std::nullopt},  // one key per object
+      {R"({"options":{"title":"a"},"other":{"x":1,"x":2}})", "", std::nullopt},  // another argument
+      {R"({"other":{"options":{"x":1,"x":2}}})", "", std::nullopt},  // not the top-level member
+      {R"({"cmd":"c","payload":{"options":{"x":1,"x":2}}})", "payload", "x"},
+      {R"({"options":{"x":1,"x":2},"payload":{"options":{}}})", "payload", std::nullopt},
+      {R"({"options":{"x":1},"options":{"y":2}})", "", "options"},  // the argument itself twice
+      {R"({"payload":{"options":{},"options":{}}})", "payload", "options"},
+      {R"({"payload":[{"options":{"x":1,"x":2}}]})", "payload", std::nullopt},
+      {R"({"options":{"x":1,"x":2)", "", std::nullopt},  // malformed: the first key is unique still
+  };
+  for (const auto& [text, member, duplicate] : cases) {
+    const CallBody body = boost::json::object();
+    const PayloadText payload_text{std::make_shared<const std::string>(text), member};
+    const CommandArguments args("create", body, &payload_text);
+    EXPECT_EQ(args.first_duplicate_key("options"), duplicate) << text;
+  }
+  const CallBody body = boost::json::object();
+  EXPECT_EQ(CommandArguments("create", body).first_duplicate_key("options"), std::nullopt);  // no text kept
 }
 
 TEST(CommandArguments, OptionalKeyAbsentOrNullGivesNothing) {

@@ -59,6 +59,9 @@ TEST(IpcSchemeParse, AValidRequestBecomesACall) {
   EXPECT_EQ(call->origin_url.buffer(), "http://orvik.localhost/");  // as a browser reads it
   EXPECT_EQ(std::get<boost::json::value>(call->body), boost::json::parse(R"({"label":"main"})"));
   EXPECT_EQ(call->headers, request.headers);  // all request headers, the extra one too
+  ASSERT_TRUE(call->payload_text.text);  // kept for commands that refuse a key given twice
+  EXPECT_EQ(*call->payload_text.text, request.body);
+  EXPECT_EQ(call->payload_text.member, "");
 }
 
 struct FailureCase {
