@@ -55,6 +55,26 @@ TEST_F(PageApiFamiliesEngineTest, EachNamespaceReachesItsFamilyWithTheProductsGr
                      R"("extname":"gz","noExtension":"error path does not have an extension",)"
                      R"("absolute":[true,false]})"))
       << all_output();
+  // The app's facts; its local data folder is where the engine keeps its profile.
+  EXPECT_TRUE(logged(R"(PAGE-FAMILIES app {"name":"Korvanta Rivo","version":"1.0.0","shell":"2.12.5",)"
+                     R"("identifier":"tz.co.korvantarivo.desktop","multipleWindows":true,"dataDir":")" +
+                     (data_home_ / "tz.co.korvantarivo.desktop").string() + R"("})"))
+      << all_output();
+  // A family that does not run and a listener this platform lacks: the bridge's own texts, and
+  // the channels made for them are released.
+  EXPECT_TRUE(logged(R"(PAGE-FAMILIES refused {"tray":"error plugin tray not found",)"
+                     R"("backButton":"error Command register_listener not found","callbacksKept":0})"))
+      << all_output();
+  // The virtual display's one screen, as dpi objects; a point off every screen has no monitor.
+  const auto [screen_width, screen_height] = display_->screen_size();
+  const std::string screen = physical("size", screen_width, screen_height);
+  EXPECT_TRUE(logged(R"(,"size":)" + screen + R"(,"position":{"Physical":{"x":0,"y":0}},"workArea":{"position":)"
+                     R"({"Physical":{"x":0,"y":0}},"size":)" + screen + R"(},"scaleFactor":1},"isPhysical":true,)"
+                     R"("primary":)" + screen + R"(,"all":1,"at":[{"Physical":{"x":0,"y":0}},null]})"))
+      << all_output();
+  EXPECT_TRUE(logged(R"(PAGE-FAMILIES lists {"windows":["main"],"byLabel":"main","webviews":[["main","main"]],)"
+                     R"("webviewWindows":["main"]})"))
+      << all_output();
   // Pixels come back as they went in; a closed image is gone, the other one stays.
   EXPECT_TRUE(logged(R"(PAGE-FAMILIES image {"rgba":[255,0,0,255,0,255,0,128,0,0,255,0,1,2,3,4],"isBytes":true,)"
                      R"("size":{"width":2,"height":2},"other":[9,8,7,6],)"
