@@ -149,12 +149,17 @@ TEST_F(PageApiFamiliesEngineTest, EachNamespaceReachesItsFamilyWithTheProductsGr
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
-// Destroying the window is not granted to local content in the product, and the helper needs it
-// when the page lets a close through: this variant grants every window command.
+// Making and destroying windows is not granted to local content in the product, and the close
+// helper destroys the window when the page lets a close through: this variant grants every
+// window and web view command.
 TEST_F(PageApiFamiliesEngineTest, ACloseRequestKeepsTheWindowOnlyWhenThePagePreventsIt) {
   auto window = open_local_page(ORVIK_ENGINE_CLIENT_PAGE_API_GRANTS, "page-api-close.html");
   ASSERT_TRUE(window) << client_->error_output();
   ASSERT_TRUE(client_->wait_for_output("PAGE-CLOSE ready", 30s)) << all_output();
+  EXPECT_TRUE(logged(R"(PAGE-CLOSE second {"size":)" + physical("size", 400, 300) + R"(,"windows":["main","second"]})"))
+      << all_output();
+  EXPECT_TRUE(logged(R"(PAGE-CLOSE second destroyed ["main"])")) << all_output();
+  EXPECT_FALSE(display_->wait_for_window("Second Window", 200ms));
 
   display_->request_close(window->id);
   ASSERT_TRUE(client_->wait_for_output("PAGE-CLOSE prevented orvik://close-requested true", 10s)) << all_output();
