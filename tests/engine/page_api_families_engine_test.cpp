@@ -98,11 +98,18 @@ TEST_F(PageApiFamiliesEngineTest, EachNamespaceReachesItsFamilyWithTheProductsGr
       << all_output();
   EXPECT_TRUE(logged(R"(PAGE-FAMILIES previous-menu null)")) << all_output();
 
-  // Before the menu bar, the web view fills the client area that the X server reports.
+  // Before the menu bar, the window's reads are the X server's client area and the frame the
+  // window manager put around it, and the web view fills that client area.
   const auto client = manager_->client_rect(window->id);
-  ASSERT_TRUE(client);
+  const auto frame = manager_->frame_rect(window->id);
+  ASSERT_TRUE(client && frame);
   EXPECT_EQ(client->width, 1280);
   EXPECT_EQ(client->height, 840);
+  EXPECT_TRUE(logged("PAGE-FAMILIES window-before-menu {\"innerSize\":" + physical("size", 1280, 840) +
+                     R"(,"innerPosition":)" + physical("position", client->x, client->y) + R"(,"outerPosition":)" +
+                     physical("position", frame->x, frame->y) +
+                     R"(,"scaleFactor":1,"title":"Korvanta Rivo Solutions"})"))
+      << all_output();
   EXPECT_TRUE(logged(R"(PAGE-FAMILIES webview-before-menu {"size":)" + physical("size", 1280, 840) +
                      R"(,"position":{"Physical":{"x":0,"y":0}},"viewport":[1280,840]})"))
       << all_output();
