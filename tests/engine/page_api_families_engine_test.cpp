@@ -1,8 +1,9 @@
 // The page API's wrappers end to end against the real families in the real engine: a local page
-// in `main` reads its window and web view (compared with what the X server and its window
-// manager report), joins paths, round-trips an image, reads the default menu, hears its own
-// events and a menu item's action through a channel; and the close-requested helper keeps or
-// lets go of the window.
+// in `main`, with the product's grants, reads its window, monitors and web view (compared with
+// what the X server and its window manager report), the app's facts, joins paths, round-trips an
+// image, reads the default menu, hears its own events and a menu item's action through a
+// channel. With every window command granted, a second window is made and ended through its
+// class, and the close-requested helper keeps or lets go of the window.
 
 #include <cstdio>
 #include <memory>
@@ -39,6 +40,7 @@ class PageApiFamiliesEngineTest : public EngineTest {
   std::unique_ptr<X11WindowManager> manager_;
 };
 
+// A dpi object as the page prints it: physical("size", 1, 2) is {"Physical":{"width":1,"height":2}}.
 std::string physical(const char* kind, int a, int b) {
   const bool size = std::string(kind) == "size";
   return std::string(R"({"Physical":{")") + (size ? "width" : "x") + R"(":)" + std::to_string(a) + R"(,")" +
