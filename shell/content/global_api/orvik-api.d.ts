@@ -782,6 +782,9 @@ declare namespace __ORVIK__ {
       /**
        * The window was asked to close. Unless the handler calls `preventDefault()` on the event,
        * the window is destroyed once the handler (and the promise it returns) has finished.
+       * While the handler is registered, the window stays open until the page destroys it, so the
+       * page needs `plugin:window|destroy` granted: without it the destroy is rejected with
+       * "Command plugin:window|destroy not allowed by ACL" and the window cannot be closed.
        */
       onCloseRequested(handler: (event: CloseRequestedEvent) => void | Promise<void>): Promise<event.UnlistenFn>
       /** true when the window gains the keyboard focus, false when it loses it. */
