@@ -111,6 +111,28 @@ TEST_F(MenuEngineTest, AClickOpensAMenuOfTheBarAndAClickOnItsItemReachesThePage)
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
+TEST_F(MenuEngineTest, TheAppMenuIsTheBarOfAWindowOpenedLater) {
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_MENUS);
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client.error_output();
+  ASSERT_TRUE(client.wait_for_output("MENU-BAR ", 30s)) << client.output() << client.error_output();
+  const auto bar = last_value_after(client, "MENU-BAR ");
+  click_item(keyboard_, *window, *item_labelled(bar, "Tools"));
+  ASSERT_TRUE(client.wait_for_output("MENU-PROBE-OPEN ", 10s)) << client.output() << client.error_output();
+  const auto open = last_value_after(client, "MENU-PROBE-OPEN ");
+  const auto* open_later = item_labelled(open, "Open Later");
+  ASSERT_NE(open_later, nullptr) << boost::json::serialize(open);
+  std::this_thread::sleep_for(300ms);
+  click_item(keyboard_, *window, *open_later);
+  auto later = display_->wait_for_window("Later Window", 20s);
+  ASSERT_TRUE(later) << client.output() << client.error_output();
+  EXPECT_TRUE(client.wait_for_output(
+      R"(MENU-APP {"Korvanta Rivo Solutions":["File","Edit","Window","Help","Tools"],"Later Window":["Shared"]})", 10s))
+      << client.output() << client.error_output();
+  display_->request_close(later->id);
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
 TEST_F(MenuEngineTest, CopyAndPasteItemsActOnTheWebView) {
   auto window = open_menu_page();
   ASSERT_TRUE(window) << client_->output() << client_->error_output();

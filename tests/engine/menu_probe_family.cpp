@@ -5,6 +5,8 @@
 // "bar" answers the items of the menu bar of the window that has one:
 //   [{ label, x, y, width, height, type, icon }] with x and y in pixels of that window.
 // "submenu" { label } answers the items of that bar item's menu, shown or not, in the same form.
+// "bars" answers, for every visible window by title, the labels of its menu bar's items (null
+// for a window without a bar).
 // "watch" replies null and from then on writes a line "MENU-PROBE-OPEN <items>" to standard
 // output whenever a menu opens, with the items of the menu opened last, placed in the same
 // window's pixels (a pop-up menu is a window of its own).
@@ -118,6 +120,28 @@ std::vector<GtkWidget*> open_menus() {
   return menus;
 }
 
+boost::json::object bars() {
+  boost::json::object found;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* entry = toplevels; entry; entry = entry->next) {
+    GtkWidget* window = GTK_WIDGET(entry->data);
+    if (!gtk_widget_get_visible(window) || gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL) {
+      continue;
+    }
+    const char* title = gtk_window_get_title(GTK_WINDOW(window));
+    GtkWidget* bar = find_widget(window, GTK_TYPE_MENU_BAR);
+    if (!bar) {
+      found[title ? title : ""] = nullptr;
+      continue;
+    }
+    boost::json::array labels;
+    for (const auto& item : items_of(bar, window)) labels.push_back(item.at("label"));
+    found[title ? title : ""] = std::move(labels);
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
 struct Watch {
   std::string last;
 };
@@ -147,7 +171,9 @@ class MenuProbeFamily final : public bridge::CommandFamily {
   std::string_view name() const override { return "menu_probe"; }
 
   bool dispatch(bridge::FamilyCall& call) override {
-    if (call.command != "bar" && call.command != "submenu" && call.command != "watch") return false;
+    if (call.command != "bar" && call.command != "bars" && call.command != "submenu" && call.command != "watch") {
+      return false;
+    }
     // Widgets belong to the UI thread: the call is answered from there.
     auto* moved = new bridge::FamilyCall(std::move(call));
     g_main_context_invoke(
@@ -168,6 +194,10 @@ class MenuProbeFamily final : public bridge::CommandFamily {
       static const guint source = g_timeout_add(50, watch_tick, &watch);
       (void)source;
       call.reply(bridge::CallReply::ok_json("null"));
+      return;
+    }
+    if (call.command == "bars") {
+      call.reply(bridge::CallReply::ok_json(boost::json::serialize(bars())));
       return;
     }
     auto [window, bar] = window_with_bar();
@@ -206,6 +236,9 @@ constexpr bridge::GrantRecord menu_probe_grants[] = {
     {.command = "plugin:menu_probe|bar", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:menu_probe|submenu", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:menu_probe|watch", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:menu_probe|bars", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
+    // A window opened after the application menu was set.
+    {.command = "plugin:window|create", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
 };
 
 }  // namespace
