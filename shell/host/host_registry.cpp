@@ -7,9 +7,15 @@ namespace orvik::host {
 
 void HostRegistry::observe(CloseObserver& observer) { observers_.push_back(&observer); }
 
+void HostRegistry::forget(CloseObserver& observer) { std::erase(observers_, &observer); }
+
 void HostRegistry::add_window(web::WindowId window, std::string label) {
-  std::lock_guard lock(mutex_);
-  windows_.insert_or_assign(window, std::move(label));
+  const WindowEntry added{window, label};
+  {
+    std::lock_guard lock(mutex_);
+    windows_.insert_or_assign(window, std::move(label));
+  }
+  for (CloseObserver* observer : observers_) observer->window_added(added);
 }
 
 Status HostRegistry::add_webview(web::WebviewId webview, std::string label, web::WindowId window) {

@@ -33,10 +33,13 @@ struct WebviewEntry {
   std::string window_label;
 };
 
-// Told of closings on the thread that records them (the UI thread), with no registry lock held.
+// Told of closings (and of new windows) on the thread that records them (the UI thread), with no
+// registry lock held.
 class CloseObserver {
  public:
   virtual ~CloseObserver() = default;
+  // After the window was recorded, before its web views.
+  virtual void window_added(const WindowEntry& /*window*/) {}
   virtual void document_closed(const web::DocumentRef& /*document*/) {}
   virtual void webview_closed(const WebviewEntry& /*webview*/) {}
   // After the window's web views were announced.
@@ -51,6 +54,8 @@ class HostRegistry final : public bridge::DocumentHost {
 
   // Observers are added before the first window and live as long as the registry.
   void observe(CloseObserver& observer);
+  // For an observer that goes before the registry.
+  void forget(CloseObserver& observer);
 
   void add_window(web::WindowId window, std::string label);
   // Fails when the window is unknown.

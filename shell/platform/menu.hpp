@@ -53,6 +53,14 @@ struct Accelerator {
   friend bool operator==(const Accelerator&, const Accelerator&) = default;
 };
 
+// The image an item shows beside its label: RGBA, four bytes a pixel, top row first.
+struct MenuIcon {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const MenuIcon&, const MenuIcon&) = default;
+};
+
 struct MenuItem {
   std::uint64_t key = 0;  // what activation reports; unique within the menu's tree
   MenuItemKind kind = MenuItemKind::normal;
@@ -60,6 +68,7 @@ struct MenuItem {
   bool enabled = true;
   bool checked = false;  // check items
   std::optional<Accelerator> accelerator;
+  std::optional<MenuIcon> icon;  // icon items and submenus
   PredefinedAction predefined = PredefinedAction::separator;  // predefined items
   std::optional<AboutMetadata> about;                          // the About item
   std::vector<MenuItem> items;                                 // a submenu's items

@@ -235,6 +235,127 @@ TEST_F(MenuTest, PopupShowsOverTheWindowAtThePosition) {
   EXPECT_EQ(menus[0]->popups()[0].at, (web::Position{10.5, 20}));
 }
 
+TEST_F(MenuTest, TheAppMenuIsTheBarOfEveryWindowWithoutItsOwnIncludingLaterOnes) {
+  const std::string app = make("Menu", R"({"items":[{"text":"App"}]})");
+  const std::string own = make("Menu", R"({"items":[{"text":"Own"}]})");
+  // The labels of the first item of every menu that is the bar of `window`: exactly one shows.
+  const auto bars_of = [this](web::WindowId window) {
+    std::string shown;
+    for (const auto* native : harness_.platform().menus()) {
+      if (native->bars().contains(window)) shown += native->spec().items.at(0).text + " ";
+    }
+    return shown;
+  };
+  EXPECT_EQ(menu("set_as_app_menu", R"({"rid":)" + app + "}"), ok("null"));
+  EXPECT_EQ(bars_of(main_window()), "App ");
+
+  const web::WindowId second = harness_.open_window("second").first;
+  EXPECT_EQ(bars_of(second), "App ") << "a window opened after the call gets the app menu";
+  ASSERT_EQ(menu("set_as_window_menu", R"({"rid":)" + own + R"(,"window":"second"})"), ok("null"));
+  EXPECT_EQ(bars_of(second), "Own ") << "its own menu replaces the app menu there";
+  const web::WindowId third = harness_.open_window("third").first;
+  EXPECT_EQ(bars_of(third), "App ");
+  EXPECT_EQ(bars_of(main_window()), "App ");
+
+  // A new app menu replaces the old one on every window without its own, later ones included.
+  const std::string next = make("Menu", R"({"id":"next","items":[{"text":"Next"}]})");
+  const CallReply replaced = menu("set_as_app_menu", R"({"rid":)" + next + "}");
+  ASSERT_TRUE(replaced.ok) << replaced;
+  EXPECT_EQ(boost::json::parse(replaced.value).as_array()[0].as_int64(), std::stoll(app));
+  EXPECT_EQ(bars_of(main_window()), "Next ");
+  EXPECT_EQ(bars_of(second), "Own ");
+  EXPECT_EQ(bars_of(third), "Next ");
+  EXPECT_EQ(bars_of(harness_.open_window("fourth").first), "Next ");
+
+  // The app menu's changes show on the later windows too.
+  ASSERT_EQ(menu("append", "{" + target(next, "Menu") + R"(,"items":[{"text":"More"}]})"), ok("null"));
+  for (const auto* native : harness_.platform().menus()) {
+    if (native->bars().contains(third)) EXPECT_EQ(native->spec().items.size(), 2u);
+  }
+}
+
+TEST_F(MenuTest, IconsReachTheNativeMenuAndFollowSetIcon) {
+  const auto image = [this](const std::string& rgba, int width, int height) {
+    const CallReply made = harness_.call("plugin:image|new", R"({"rgba":[)" + rgba + R"(],"width":)" +
+                                                                  std::to_string(width) + R"(,"height":)" +
+                                                                  std::to_string(height) + "}");
+    EXPECT_TRUE(made.ok) << made;
+    return made.value;
+  };
+  const std::string red = image("255,0,0,255,255,0,0,255", 2, 1);
+  const std::string blue = image("0,0,255,255", 1, 1);
+  const std::string icon = make("Icon", R"({"text":"Pic","icon":)" + red + "}");
+  const std::string sub = make("Submenu", R"({"text":"Sub","icon":)" + blue + "}");
+  const std::string root = make("Menu", R"({"items":[[)" + icon + R"(,"Icon"],[)" + sub + R"(,"Submenu"]]})");
+  ASSERT_EQ(menu("set_as_window_menu", R"({"rid":)" + root + "}"), ok("null"));
+  const auto shown = [this](std::size_t at) { return harness_.platform().menu_bar(main_window())->spec().items.at(at).icon; };
+  const platform::MenuIcon red_icon{{255, 0, 0, 255, 255, 0, 0, 255}, 2, 1};
+  const platform::MenuIcon blue_icon{{0, 0, 255, 255}, 1, 1};
+  EXPECT_EQ(shown(0), red_icon);
+  EXPECT_EQ(shown(1), blue_icon);
+
+  ASSERT_EQ(menu("set_icon", "{" + target(icon, "Icon") + R"(,"icon":)" + blue + "}"), ok("null"));
+  EXPECT_EQ(shown(0), blue_icon);
+  // A native icon name is drawn only by another desktop: here the item shows no image.
+  ASSERT_EQ(menu("set_icon", "{" + target(sub, "Submenu") + R"(,"icon":"NSFolder"})"), ok("null"));
+  EXPECT_FALSE(shown(1));
+  ASSERT_EQ(menu("set_icon", "{" + target(icon, "Icon") + R"(,"icon":null})"), ok("null"));
+  EXPECT_FALSE(shown(0));
+  EXPECT_EQ(menu("set_icon", "{" + target(icon, "MenuItem") + R"(,"icon":null})"), error("Unexpected menu kind"));
+}
+
+// One submenu shared at every level of a chain: each level holds the one below twice.
+class SharedSubmenuTest : public MenuTest {
+ protected:
+  // The top of a chain `depth` levels deep: it shows about 2^(depth + 1) native items.
+  std::string chain(int depth) {
+    std::string below = make("Submenu", R"({"text":"Leaf","items":[{"text":"x"}]})");
+    for (int level = 0; level < depth; ++level) {
+      below = make("Submenu", R"({"text":"L","items":[[)" + below + R"(,"Submenu"],[)" + below + R"(,"Submenu"]]})");
+    }
+    return below;
+  }
+};
+
+TEST_F(SharedSubmenuTest, AMenuTooLargeToShowIsRefusedNotCutShort) {
+  const std::string too_large = "menu error: this menu would show more than 10000 items; a submenu placed in "
+                                "several menus shows once in each";
+  const std::string deep = chain(14);
+  const std::string root = make("Menu", R"({"items":[[)" + deep + R"(,"Submenu"]]})");
+  EXPECT_EQ(menu("set_as_window_menu", R"({"rid":)" + root + "}"), error(too_large));
+  EXPECT_EQ(harness_.platform().menu_bar(main_window()), nullptr);
+  EXPECT_EQ(menu("set_as_app_menu", R"({"rid":)" + root + "}"), error(too_large));
+  EXPECT_EQ(menu("popup", "{" + target(root, "Menu") + "}"), error(too_large));
+
+  // A showing menu refuses the change that would take it past the limit, and stays as it was.
+  const std::string small = chain(4);
+  const std::string shown = make("Menu", R"({"items":[[)" + small + R"(,"Submenu"]]})");
+  ASSERT_EQ(menu("set_as_window_menu", R"({"rid":)" + shown + "}"), ok("null"));
+  const auto before = harness_.platform().menu_bar(main_window())->spec();
+  EXPECT_EQ(menu("insert", "{" + target(shown, "Menu") + R"(,"position":0,"items":[{"text":"a"},[)" + deep +
+                               R"(,"Submenu"]]})"),
+            error(too_large));
+  const CallReply items = menu("items", "{" + target(shown, "Menu") + "}");
+  ASSERT_TRUE(items.ok) << items;
+  EXPECT_EQ(boost::json::parse(items.value).as_array().size(), 1u) << "nothing was added: " << items;
+  EXPECT_EQ(harness_.platform().menu_bar(main_window())->spec(), before);
+  EXPECT_EQ(menu("append", "{" + target(small, "Submenu") + R"(,"items":[[)" + deep + R"(,"Submenu"]]})"),
+            error(too_large))
+      << "a change below a showing menu counts too";
+}
+
+TEST_F(SharedSubmenuTest, WalkingADeepSharedChainVisitsEachSubmenuOnce) {
+  // 2^60 paths: the cycle check and `get` would never end if they walked each of them.
+  const std::string deep = chain(60);
+  const std::string root = make("Menu", R"({"items":[[)" + deep + R"(,"Submenu"]]})");
+  EXPECT_EQ(menu("get", "{" + target(root, "Menu") + R"(,"id":"missing"})"), ok("null"));
+  EXPECT_TRUE(menu("get", "{" + target(root, "Menu") + R"(,"id":"1"})").ok);
+  const std::string other = make("Submenu", R"({"text":"Other"})");
+  EXPECT_EQ(menu("append", "{" + target(other, "Submenu") + R"(,"items":[[)" + deep + R"(,"Submenu"]]})"), ok("null"));
+  EXPECT_EQ(menu("append", "{" + target(deep, "Submenu") + R"(,"items":[[)" + other + R"(,"Submenu"]]})"),
+            error("menu error: Adding this submenu would create a cycle; a submenu cannot contain itself"));
+}
+
 TEST_F(MenuTest, TheTrayFamilyIsNotPartOfThisProgram) {
   EXPECT_EQ(harness_.call("plugin:tray|get_by_id", R"({"id":"x"})"), error("plugin tray not found"));
   EXPECT_EQ(harness_.call("plugin:tray|new", "{}"), error("plugin tray not found"));

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -97,6 +98,61 @@ const char* editing_command(PredefinedAction action) {
   }
 }
 
+// The size menus draw images at, in logical pixels.
+constexpr int menu_icon_size = 16;
+
+// The icon as the toolkit draws it: scaled down to the menu's size when larger, keeping its shape.
+GdkPixbuf* pixbuf_of(const MenuIcon& icon) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
+    return nullptr;
+  }
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                              static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  g_bytes_unref(bytes);
+  const auto longest = std::max(icon.width, icon.height);
+  if (longest <= menu_icon_size) return full;
+  const auto scaled = [longest](std::uint32_t side) {
+    return std::max(1, static_cast<int>(side * menu_icon_size / longest));
+  };
+  GdkPixbuf* small = gdk_pixbuf_scale_simple(full, scaled(icon.width), scaled(icon.height), GDK_INTERP_BILINEAR);
+  g_object_unref(full);
+  return small;
+}
+
+// A labelled item; with an icon, the image sits before the label in a box of its own. The label
+// shows the item's shortcut either way.
+GtkWidget* labelled_item(const MenuItem& item) {
+  GdkPixbuf* pixbuf = item.icon ? pixbuf_of(*item.icon) : nullptr;
+  if (!pixbuf) return gtk_menu_item_new_with_label(item.text.c_str());
+  GtkWidget* widget = gtk_menu_item_new();
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  GtkWidget* image = gtk_image_new_from_pixbuf(pixbuf);
+  g_object_unref(pixbuf);
+  GtkWidget* label = gtk_accel_label_new(item.text.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
+  gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), widget);
+  gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(widget), box);
+  gtk_widget_show_all(box);
+  return widget;
+}
+
+// The accelerator label of an item, directly inside it or beside its image.
+GtkAccelLabel* accel_label_of(GtkWidget* item) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+  if (child && GTK_IS_ACCEL_LABEL(child)) return GTK_ACCEL_LABEL(child);
+  if (!child || !GTK_IS_BOX(child)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(child));
+  GtkAccelLabel* found = nullptr;
+  for (GList* entry = children; entry && !found; entry = entry->next) {
+    if (GTK_IS_ACCEL_LABEL(entry->data)) found = GTK_ACCEL_LABEL(entry->data);
+  }
+  g_list_free(children);
+  return found;
+}
+
 void show_about(GtkWindow* parent, const AboutMetadata& metadata) {
   const AboutBox box = about_box(metadata);
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
@@ -129,7 +185,7 @@ void GtkMenuObject::fill(GtkWidget* shell, const std::vector<MenuItem>& items, w
       // Set before the handler is connected: setting it activates the item.
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
     } else {
-      widget = gtk_menu_item_new_with_label(item.text.c_str());
+      widget = labelled_item(item);
     }
     gtk_widget_set_sensitive(widget, item.enabled);
     if (item.kind == MenuItemKind::submenu) {
@@ -149,8 +205,8 @@ void GtkMenuObject::fill(GtkWidget* shell, const std::vector<MenuItem>& items, w
           if (accelerators) {
             gtk_widget_add_accelerator(widget, "activate", accelerators, keyval, modifiers_of(*item.accelerator),
                                        GTK_ACCEL_VISIBLE);
-          } else if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget)); label && GTK_IS_ACCEL_LABEL(label)) {
-            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), keyval, modifiers_of(*item.accelerator));
+          } else if (GtkAccelLabel* label = accel_label_of(widget)) {
+            gtk_accel_label_set_accel(label, keyval, modifiers_of(*item.accelerator));
           }
         }
       }

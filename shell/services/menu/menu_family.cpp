@@ -395,6 +395,12 @@ Result<web::WindowId> window_of(const MenuServices& services, const FamilyCall& 
 
 // ---- commands ----
 
+// Shows a change wherever the changed objects show; null.
+CommandResult shown(const MenuServices& services) {
+  if (auto refreshed = services.state->refresh(); !refreshed) return refusal(menu_error(refreshed.error()));
+  return bridge::json_result("null");
+}
+
 CommandResult make_new(const MenuServices& services, const NewArguments& args, const FamilyCall& call) {
   Builder builder(services, call);
   auto node = builder.create(args.options, args.handler);
@@ -455,11 +461,16 @@ CommandResult add_items(const MenuServices& services, const ItemsArguments& args
   Builder builder(services, call);
   auto items = builder.resolve(args.items);
   if (!items) return refusal(std::move(items).error());
-  if (auto added = (*menu)->insert(position.value_or((*menu)->children.size()), *items); !added) {
-    return refusal(added.error());
+  auto& children = (*menu)->children;
+  const std::size_t at = std::min(position.value_or(children.size()), children.size());
+  if (auto added = (*menu)->insert(at, *items); !added) return refusal(added.error());
+  auto result = shown(services);
+  if (!result) {
+    // Too large to show: the menu stays as it was.
+    const auto first = children.begin() + static_cast<std::ptrdiff_t>(at);
+    children.erase(first, first + static_cast<std::ptrdiff_t>(items->size()));
   }
-  services.state->refresh();
-  return bridge::json_result("null");
+  return result;
 }
 
 CommandResult append(const MenuServices& services, const ItemsArguments& args, const FamilyCall& call) {
@@ -480,8 +491,7 @@ CommandResult remove(const MenuServices& services, const RemoveArguments& args, 
   auto item = node_of(*caller_table(services, call), args.item.rid, args.item.kind);
   if (!item) return refusal(std::move(item).error());
   if (auto removed = (*menu)->remove(**item); !removed) return refusal(removed.error());
-  services.state->refresh();
-  return bridge::json_result("null");
+  return shown(services);
 }
 
 CommandResult remove_at(const MenuServices& services, const PositionArguments& args, const FamilyCall& call) {
@@ -491,7 +501,7 @@ CommandResult remove_at(const MenuServices& services, const PositionArguments& a
   if (args.position >= children.size()) return bridge::json_result("null");
   auto removed = children[args.position];
   children.erase(children.begin() + static_cast<std::ptrdiff_t>(args.position));
-  services.state->refresh();
+  if (auto result = shown(services); !result) return result;
   return bridge::json_result(description_of(*removed));
 }
 
@@ -559,8 +569,7 @@ CommandResult set_text(const MenuServices& services, const SetTextArguments& arg
   auto node = target_node(services, call, args.target, labelled);
   if (!node) return refusal(std::move(node).error());
   (*node)->text = args.value;
-  services.state->refresh();
-  return bridge::json_result("null");
+  return shown(services);
 }
 
 CommandResult is_enabled(const MenuServices& services, const Target& target, const FamilyCall& call) {
@@ -573,8 +582,7 @@ CommandResult set_enabled(const MenuServices& services, const SetEnabledArgument
   auto node = target_node(services, call, args.target, switchable);
   if (!node) return refusal(std::move(node).error());
   (*node)->enabled = args.value;
-  services.state->refresh();
-  return bridge::json_result("null");
+  return shown(services);
 }
 
 CommandResult set_accelerator(const MenuServices& services, const SetAcceleratorArguments& args,
@@ -588,8 +596,7 @@ CommandResult set_accelerator(const MenuServices& services, const SetAccelerator
     accelerator = std::move(*parsed);
   }
   (*node)->accelerator = std::move(accelerator);
-  services.state->refresh();
-  return bridge::json_result("null");
+  return shown(services);
 }
 
 CommandResult is_checked(const MenuServices& services, const RidOnly& args, const FamilyCall& call) {
@@ -602,8 +609,7 @@ CommandResult set_checked(const MenuServices& services, const SetCheckedArgument
   auto node = node_of(*caller_table(services, call), args.rid, Kind::check);
   if (!node) return refusal(std::move(node).error());
   (*node)->checked = args.checked;
-  services.state->refresh();
-  return bridge::json_result("null");
+  return shown(services);
 }
 
 CommandResult set_icon(const MenuServices& services, const SetIconArguments& args, const FamilyCall& call) {
@@ -617,8 +623,7 @@ CommandResult set_icon(const MenuServices& services, const SetIconArguments& arg
     (*node)->icon.reset();
     (*node)->native_icon.reset();
   }
-  services.state->refresh();
-  return bridge::json_result("null");
+  return shown(services);
 }
 
 // The application menu's Window and Help roles of another platform.

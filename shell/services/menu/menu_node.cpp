@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace orvik::services::menu {
 
@@ -35,9 +37,19 @@ std::string_view kind_name(Kind kind) {
 
 std::string menu_error(std::string_view error) { return "menu error: " + std::string(error); }
 
+// A submenu shared at several places is looked into once: walking every place it shows would
+// take time exponential in the depth of a tree that shares one submenu at every level.
 bool MenuNode::contains(const MenuNode& node) const {
-  if (this == &node) return true;
-  return std::ranges::any_of(children, [&node](const auto& child) { return child->contains(node); });
+  std::unordered_set<const MenuNode*> seen;
+  std::vector<const MenuNode*> pending{this};
+  while (!pending.empty()) {
+    const MenuNode* next = pending.back();
+    pending.pop_back();
+    if (next == &node) return true;
+    if (!seen.insert(next).second) continue;
+    for (const auto& child : next->children) pending.push_back(child.get());
+  }
+  return false;
 }
 
 Status MenuNode::insert(std::size_t position, const std::vector<std::shared_ptr<MenuNode>>& items) {
@@ -56,16 +68,28 @@ Status MenuNode::remove(const MenuNode& item) {
   return {};
 }
 
-std::shared_ptr<MenuNode> MenuNode::find(std::string_view wanted) const {
-  for (const auto& child : children) {
+namespace {
+
+// Depth first, in menu order; a node already searched (with all below it) is not searched again.
+std::shared_ptr<MenuNode> find_below(const MenuNode& node, std::string_view wanted,
+                                     std::unordered_set<const MenuNode*>& seen) {
+  for (const auto& child : node.children) {
     if (child->id == wanted) return child;
-    if (auto below = child->find(wanted)) return below;
+    if (!seen.insert(child.get()).second) continue;
+    if (auto below = find_below(*child, wanted, seen)) return below;
   }
   return nullptr;
 }
 
-platform::MenuItem MenuNode::native(std::size_t& budget) const {
-  platform::MenuItem item;
+}  // namespace
+
+std::shared_ptr<MenuNode> MenuNode::find(std::string_view wanted) const {
+  std::unordered_set<const MenuNode*> seen;
+  return find_below(*this, wanted, seen);
+}
+
+// Fills `item` from this node; false when the budget ran out on the way.
+bool MenuNode::native(platform::MenuItem& item, std::size_t& budget) const {
   item.key = key;
   switch (kind) {
     case Kind::menu:
@@ -79,19 +103,23 @@ platform::MenuItem MenuNode::native(std::size_t& budget) const {
   item.enabled = enabled;
   item.checked = checked;
   item.accelerator = accelerator;
+  if (icon) item.icon = platform::MenuIcon{icon->rgba, icon->width, icon->height};
   item.predefined = predefined;
   item.about = about;
+  item.items.reserve(std::min(children.size(), budget));
   for (const auto& child : children) {
-    if (budget == 0) break;
+    if (budget == 0) return false;
     --budget;
-    item.items.push_back(child->native(budget));
+    if (!child->native(item.items.emplace_back(), budget)) return false;
   }
-  return item;
+  return true;
 }
 
-platform::MenuSpec MenuNode::native_menu() const {
+Result<platform::MenuSpec> MenuNode::native_menu() const {
   std::size_t budget = native_item_limit;
-  return {native(budget).items};
+  platform::MenuItem root;
+  if (!native(root, budget)) return Failure{std::string(too_many_items_text)};
+  return platform::MenuSpec{std::move(root.items)};
 }
 
 }  // namespace orvik::services::menu

@@ -22,11 +22,18 @@ enum class Kind { menu, menu_item, predefined, submenu, check, icon };
 [[nodiscard]] std::optional<Kind> kind_of(std::string_view name);
 [[nodiscard]] std::string_view kind_name(Kind kind);
 
+// The most items one native menu shows, counted in the expanded tree. The page's own tree is
+// bounded by what it built, but a submenu shared at several places shows once in each: a chain
+// of 40 submenus, each holding the next one twice, would expand to 2^40 native items. A menu
+// past the limit is refused where it would show (and a change that would take a showing menu
+// past it is refused and undone), never cut short: a truncated menu would look like success.
 inline constexpr std::size_t native_item_limit = 10'000;
 
 inline constexpr const char* unexpected_kind_text = "Unexpected menu kind";
 inline constexpr const char* not_a_child_text = "This menu item is not a child of this `Menu` or `Submenu`";
 inline constexpr const char* cycle_text = "Adding this submenu would create a cycle; a submenu cannot contain itself";
+inline constexpr const char* too_many_items_text =
+    "this menu would show more than 10000 items; a submenu placed in several menus shows once in each";
 inline constexpr const char* predefined_item_required_text =
     "the `item` option is required for a `Predefined` menu item";
 
@@ -62,13 +69,13 @@ class MenuNode final : public host::Resource {
   // The first node with `id` below this one, depth first.
   [[nodiscard]] std::shared_ptr<MenuNode> find(std::string_view id) const;
 
-  // The native description of what is below this node. A node shared in several places shows in
-  // each; past `native_item_limit` items in all the rest is left out, so that a page sharing one
-  // submenu at every level of a deep tree cannot make the native side build billions of items.
-  [[nodiscard]] platform::MenuSpec native_menu() const;
+  // The native description of what is below this node; a node shared in several places shows in
+  // each. Fails with `too_many_items_text` past `native_item_limit` items, having built no more
+  // than that many.
+  [[nodiscard]] Result<platform::MenuSpec> native_menu() const;
 
  private:
-  [[nodiscard]] platform::MenuItem native(std::size_t& budget) const;
+  [[nodiscard]] bool native(platform::MenuItem& item, std::size_t& budget) const;
 };
 
 }  // namespace orvik::services::menu

@@ -1,13 +1,18 @@
 #include "services/menu/menu_state.hpp"
 
 #include <utility>
+#include <vector>
 
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
 namespace orvik::services::menu {
 
-MenuState::~MenuState() = default;
+MenuState::MenuState(platform::Platform& platform, host::HostRegistry& host) : platform_(platform), host_(host) {
+  host_.observe(*this);
+}
+
+MenuState::~MenuState() { host_.forget(*this); }
 
 std::shared_ptr<MenuNode> MenuState::make_node(Kind kind, std::optional<std::string> id) {
   const std::uint64_t key = next_key_++;
@@ -25,7 +30,9 @@ void MenuState::set_handler(const std::string& item_id, bridge::ArgumentChannel 
 Result<platform::Menu*> MenuState::native_of(const std::shared_ptr<MenuNode>& menu) {
   auto found = shown_.find(menu.get());
   if (found != shown_.end()) return found->second.native.get();
-  auto made = platform_.create_menu(menu->native_menu(), *this);
+  auto spec = menu->native_menu();
+  if (!spec) return Failure{std::move(spec).error()};
+  auto made = platform_.create_menu(std::move(*spec), *this);
   if (!made) return Failure{std::move(made).error()};
   auto* native = made->get();
   shown_.emplace(menu.get(), Shown{menu, std::move(*made)});
@@ -83,11 +90,24 @@ Status MenuState::popup(const std::shared_ptr<MenuNode>& menu, web::WindowId win
   return (*native)->popup(window, at);
 }
 
-void MenuState::refresh() {
+Status MenuState::refresh() {
+  // Every tree first: a change that one of them refuses shows nowhere.
+  std::vector<std::pair<platform::Menu*, platform::MenuSpec>> changed;
   for (auto& [node, shown] : shown_) {
     auto spec = shown.node->native_menu();
-    if (spec != shown.native->spec()) shown.native->replace(std::move(spec));
+    if (!spec) return Failure{std::move(spec).error()};
+    if (*spec != shown.native->spec()) changed.emplace_back(shown.native.get(), std::move(*spec));
   }
+  for (auto& [native, spec] : changed) native->replace(std::move(spec));
+  return {};
+}
+
+void MenuState::window_added(const host::WindowEntry& window) {
+  if (!app_menu_ || window_menus_.contains(window.id) || !platform_.window(window.id)) return;
+  auto native = native_of(app_menu_);
+  // The application menu showed when it was set, so it still can; a window that cannot take a
+  // bar simply has none.
+  if (native) (void)(*native)->show_as_bar(window.id);
 }
 
 void MenuState::item_activated(platform::MenuId /*menu*/, std::uint64_t item, web::WindowId /*window*/) {
@@ -98,7 +118,8 @@ void MenuState::item_activated(platform::MenuId /*menu*/, std::uint64_t item, we
   // The native check item flipped itself; the tree follows, and so do the other places it shows.
   if (node->kind == Kind::check) {
     node->checked = !node->checked;
-    refresh();
+    // The item count is unchanged, so every tree still fits.
+    (void)refresh();
   }
   auto handler = handlers_.find(node->id);
   if (handler == handlers_.end()) return;

@@ -16,10 +16,13 @@
 
 namespace orvik::services::menu {
 
-class MenuState final : public platform::MenuDelegate {
+class MenuState final : public platform::MenuDelegate, public host::CloseObserver {
  public:
-  MenuState(platform::Platform& platform, host::HostRegistry& host) : platform_(platform), host_(host) {}
+  // Watches `host` for new windows, which get the application menu, until it goes.
+  MenuState(platform::Platform& platform, host::HostRegistry& host);
   ~MenuState() override;
+  MenuState(const MenuState&) = delete;
+  MenuState& operator=(const MenuState&) = delete;
 
   // A new node with a fresh key.
   std::shared_ptr<MenuNode> make_node(Kind kind, std::optional<std::string> id);
@@ -30,11 +33,14 @@ class MenuState final : public platform::MenuDelegate {
   // Makes `menu` the bar of every window without one of its own; answers the one it replaces.
   Result<std::shared_ptr<MenuNode>> set_app_menu(std::shared_ptr<MenuNode> menu);
   Status popup(const std::shared_ptr<MenuNode>& menu, web::WindowId window, std::optional<web::Position> at);
-  // Shows the current tree of every menu that shows (after any change).
-  void refresh();
+  // Shows the current tree of every menu that shows (after any change). Fails, changing no
+  // native menu, when one of them would grow past `native_item_limit`.
+  Status refresh();
 
   // platform::MenuDelegate
   void item_activated(platform::MenuId menu, std::uint64_t item, web::WindowId window) override;
+  // host::CloseObserver: a window opened after `set_app_menu` shows the application menu too.
+  void window_added(const host::WindowEntry& window) override;
 
  private:
   Result<platform::Menu*> native_of(const std::shared_ptr<MenuNode>& menu);
