@@ -167,6 +167,30 @@ TEST_F(WindowBehaviourEngineTest, ThePagesColourSchemeFollowsTheDesktopsPreferen
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
+// The application-wide theme decides for a window without its own, before the desktop; without
+// it the desktop decides again. The page's colour scheme follows both ways.
+TEST_F(WindowBehaviourEngineTest, ThePagesColourSchemeFollowsTheApplicationsThemeBeforeTheDesktops) {
+  FakeDesktopPortal portal(1);  // the desktop prefers dark
+  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/window-app-theme.html'</script>"});
+  client_ = std::make_unique<ClientProcess>(
+      std::vector<std::string>{ORVIK_ENGINE_CLIENT_BEHAVIOUR},
+      std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home_.string()},
+                                         {"ORVIK_CONSOLE_TO_STDOUT", "1"},
+                                         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                                         {"DBUS_SESSION_BUS_ADDRESS", portal.address()}});
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("APP-THEME done", 30s)) << all_output();
+  EXPECT_NE(all_output().find("APP-THEME desktop dark true"), std::string::npos) << all_output();
+  EXPECT_NE(all_output().find("APP-THEME app light: media light true"), std::string::npos) << all_output();
+  EXPECT_NE(all_output().find("APP-THEME app none: media dark true"), std::string::npos) << all_output();
+  // (The window may have heard the desktop's dark arrive before all this.)
+  const auto light = all_output().find(R"(APP-THEME changed "light")");
+  ASSERT_NE(light, std::string::npos) << all_output();
+  EXPECT_NE(all_output().find(R"(APP-THEME changed "dark")", light), std::string::npos) << all_output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
 // A resizable window made without decorations (and without the shadow, which would leave only
 // its top edge): its right and bottom edges show the resize cursor, and pressing there and
 // dragging resizes it as the X server sees it; maximized, its edges are gone.
