@@ -20,7 +20,7 @@ using test_support::HeadlessShell;
 
 constexpr std::array<std::string_view, 1> any_window{"*"};
 constexpr std::array<bridge::GrantRecord, 1> app_theme_grant{{
-    {.command = "plugin:app|set_app_theme", .window_patterns = any_window},
+    {"plugin:app|set_app_theme", false, "", any_window, {}},
 }};
 
 test_support::HeadlessShellOptions theme_commands_granted() {
@@ -50,13 +50,15 @@ class AppThemeTest : public ::testing::Test {
 
   // What a call changed: the theme-changed deliveries it caused, as "label theme".
   std::vector<std::string> changes_after(const std::string& command, const std::string& payload) {
-    const auto reply = harness_.call(command, payload);
-    EXPECT_TRUE(reply.ok) << command << " " << reply.value;
-    return theme_deliveries();
+    auto scripts = harness_.call_scripts(command, payload);
+    const auto reply = test_support::reply_of(scripts.back());
+    EXPECT_TRUE(reply && reply->ok) << command << " " << scripts.back();
+    return theme_deliveries(scripts);
   }
-  std::vector<std::string> theme_deliveries() {
+  std::vector<std::string> theme_deliveries() { return theme_deliveries(harness_.delivered()); }
+  std::vector<std::string> theme_deliveries(const std::vector<std::string>& scripts) {
     std::vector<std::string> found;
-    for (const auto& script : harness_.delivered()) {
+    for (const auto& script : scripts) {
       for (const auto& [label, id] : listener_) {
         for (const char* theme : {"light", "dark"}) {
           const std::string delivery = "deliver({ event: 'orvik://theme-changed', payload: \"" + std::string(theme) +
@@ -88,7 +90,7 @@ TEST_F(AppThemeTest, WindowsWithoutAThemeOfTheirOwnFollowTheApplicationBeforeThe
   EXPECT_EQ(changes_after("plugin:app|set_app_theme", R"({"theme":"dark"})"), Changes{});
 
   // The desktop turns dark: the application's theme still decides, so no page hears anything.
-  harness_.platform().set_desktop_theme({.portal_color_scheme = 1u});
+  harness_.platform().set_desktop_theme({1u, false, "Adwaita"});
   EXPECT_EQ(theme_deliveries(), Changes{});
   EXPECT_EQ(changes_after("plugin:app|set_app_theme", R"({"theme":"light"})"), Changes{"main light"});
 

@@ -39,9 +39,9 @@ TEST(ThemeRulesTest, WindowsEffectiveTheme) {
     Theme expected;
   };
   const Case cases[] = {
-      {"too old for dark mode: light whatever was asked", {10, 0, 17134}, {dark}, {0, true, false}, light},
-      {"requested light wins over a dark setting", modern, {light}, {0, true, false}, light},
-      {"requested dark wins over a light setting and high contrast", modern, {dark}, {1, false, true}, dark},
+      {"too old for dark mode: light whatever was asked", {10, 0, 17134}, {dark, std::nullopt}, {0, true, false}, light},
+      {"requested light wins over a dark setting", modern, {light, std::nullopt}, {0, true, false}, light},
+      {"requested dark wins over a light setting and high contrast", modern, {dark, std::nullopt}, {1, false, true}, dark},
       {"setting 0 is dark", modern, {}, {0, false, false}, dark},
       {"any other setting is light", modern, {}, {1, true, false}, light},
       {"setting 7 is light too", modern, {}, {7, true, false}, light},
@@ -67,8 +67,8 @@ TEST(ThemeRulesTest, DesktopEffectiveTheme) {
     Theme expected;
   };
   const Case cases[] = {
-      {"requested wins over the portal", {light}, {1u, true, "Adwaita-dark"}, light},
-      {"requested dark wins over high contrast", {dark}, {2u, false, "HighContrast"}, dark},
+      {"requested wins over the portal", {light, std::nullopt}, {1u, true, "Adwaita-dark"}, light},
+      {"requested dark wins over high contrast", {dark, std::nullopt}, {2u, false, "HighContrast"}, dark},
       {"portal prefers dark", {}, {1u, false, "Adwaita"}, dark},
       {"portal prefers light over the toolkit's dark settings", {}, {2u, true, "Adwaita-dark"}, light},
       {"portal without preference: the toolkit's dark preference", {}, {0u, true, "Adwaita"}, dark},
