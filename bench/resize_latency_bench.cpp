@@ -1,6 +1,8 @@
 // From a native size change to the page's "orvik://resize" handler: the harness resizes the
 // client's window through the X server and the page logs, on the wall clock, when its listener
-// runs. Reported: the median latency over the rounds.
+// runs. Reported: the median latency over the rounds, beside the time until the page's own
+// viewport `resize` event (the engine's share: the web process lays the page out at the new size
+// before either runs) and the handler's lag behind that event (this program's share).
 // Target: median under one frame (16 ms).
 //
 //   orvik_bench_resize_latency [rounds]
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,10 +31,11 @@ double wall_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The handler's time for the size `size` ("WxH"), once it shows in the output.
-std::optional<double> handled_at(const ClientProcess& client, const std::string& size) {
-  const std::string prefix = "BENCH-RESIZE " + size + " ";
-  if (!client.wait_for_output(prefix, 5s)) return std::nullopt;
+// The time logged under `tag` for the size `size` ("WxH"), once it shows in the output.
+std::optional<double> logged_at(const ClientProcess& client, const std::string& tag, const std::string& size,
+                                std::chrono::milliseconds timeout = 5s) {
+  const std::string prefix = tag + " " + size + " ";
+  if (!client.wait_for_output(prefix, timeout)) return std::nullopt;
   const std::string output = client.output() + "\n" + client.error_output();
   const auto at = output.rfind(prefix);
   return std::strtod(output.c_str() + at + prefix.size(), nullptr);
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
   }
   Display* x = XOpenDisplay(nullptr);
   std::vector<double> latencies;
+  std::vector<double> viewport_latencies;
+  std::vector<double> lags;
   for (int round = 0; round < rounds; ++round) {
     // Every round a size not seen before, above the window's minimum.
     const int width = 1000 + round;
@@ -68,18 +74,28 @@ int main(int argc, char** argv) {
     const double started = wall_ms();
     XResizeWindow(x, window->id, width, height);
     XFlush(x);
-    const auto handled = handled_at(client, std::to_string(width) + "x" + std::to_string(height));
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const auto handled = logged_at(client, "BENCH-RESIZE", size);
     if (!handled) {
       std::fprintf(stderr, "round %d: no resize event reached the page\n", round);
       return 1;
     }
     latencies.push_back(*handled - started);
+    if (const auto viewport = logged_at(client, "BENCH-VIEWPORT", size, 1s)) {
+      viewport_latencies.push_back(*viewport - started);
+      lags.push_back(*handled - *viewport);
+    }
     std::this_thread::sleep_for(50ms);
   }
   XCloseDisplay(x);
-  std::sort(latencies.begin(), latencies.end());
-  std::printf("resize to page handler over %d rounds: median %.2f ms, p10 %.2f ms, p90 %.2f ms (target < 16 ms)\n",
-              rounds, latencies[latencies.size() / 2], latencies[latencies.size() / 10],
-              latencies[latencies.size() * 9 / 10]);
+  const auto report = [rounds](const char* what, std::vector<double> values, const char* target) {
+    if (values.empty()) return;
+    std::sort(values.begin(), values.end());
+    std::printf("%s over %d rounds: median %.2f ms, p10 %.2f ms, p90 %.2f ms%s\n", what, rounds,
+                values[values.size() / 2], values[values.size() / 10], values[values.size() * 9 / 10], target);
+  };
+  report("resize to page handler", latencies, " (target < 16 ms)");
+  report("resize to the viewport's resize event", viewport_latencies, "");
+  report("handler after the viewport's resize event", lags, "");
   return 0;
 }
