@@ -5,7 +5,11 @@
 // before either runs) and the handler's lag behind that event (this program's share).
 // Target: median under one frame (16 ms).
 //
-//   orvik_bench_resize_latency [rounds]
+// The engine draws as the product does, with compositing; `no-compositing` measures the mode the
+// engine tests run in, where the toolkit's paint waits for the web process to draw each new size
+// before this program's delivery leaves the UI queue (about one frame more).
+//
+//   orvik_bench_resize_latency [rounds] [no-compositing]
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -45,6 +49,7 @@ std::optional<double> logged_at(const ClientProcess& client, const std::string& 
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  const bool compositing = !(argc > 2 && std::string(argv[2]) == "no-compositing");
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "needs a display (run under xvfb-run)\n");
     return 2;
@@ -56,7 +61,7 @@ int main(int argc, char** argv) {
                {.body = "<script>location.href = 'orvik://localhost/window-resize-bench.html'</script>"});
   ClientProcess client({ORVIK_BENCH_CLIENT}, {{"XDG_DATA_HOME", data_home.string()},
                                               {"ORVIK_CONSOLE_TO_STDOUT", "1"},
-                                              {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
+                                              {"WEBKIT_DISABLE_COMPOSITING_MODE", compositing ? "0" : "1"}});
   orvik::engine_test::X11Display display;
   const auto window = display.wait_for_window("Korvanta Rivo Solutions", 30s);
   if (!window || !client.wait_for_output("BENCH-RESIZE-READY", 30s)) {
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
     std::printf("%s over %d rounds: median %.2f ms, p10 %.2f ms, p90 %.2f ms%s\n", what, rounds,
                 values[values.size() / 2], values[values.size() / 10], values[values.size() * 9 / 10], target);
   };
+  std::printf("compositing %s\n", compositing ? "on (as the product runs)" : "off (as the engine tests run)");
   report("resize to page handler", latencies, " (target < 16 ms)");
   report("resize to the viewport's resize event", viewport_latencies, "");
   report("handler after the viewport's resize event", lags, "");
