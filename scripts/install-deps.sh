@@ -8,7 +8,7 @@ packages=(
   libbrotli-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   dpkg-dev lintian appstream desktop-file-utils hicolor-icon-theme
-  libxtst-dev hunspell-en-us unicode-data
+  libxtst-dev libxfixes-dev hunspell-en-us unicode-data
   openbox dbus-daemon dbus-session-bus-common
 )
 missing=()

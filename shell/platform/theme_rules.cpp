@@ -27,10 +27,10 @@ std::uint32_t windows_dark_mode_attribute(std::uint32_t build) {
   return build < 18986 ? 19 : 20;
 }
 
-Theme windows_effective_theme(const WindowsVersion& version, std::optional<Theme> requested,
+Theme windows_effective_theme(const WindowsVersion& version, const ThemeRequest& requested,
                               const WindowsThemeReading& reading) {
   if (!windows_dark_mode_supported(version)) return Theme::light;
-  if (requested) return *requested;
+  if (const auto chosen = requested.chosen()) return *chosen;
   const bool dark =
       reading.apps_use_light_theme ? *reading.apps_use_light_theme == 0 : reading.system_says_dark;
   return after_high_contrast(dark, reading.high_contrast);
@@ -41,8 +41,8 @@ bool is_high_contrast_theme(std::string_view theme_name) {
   return theme_name.size() >= prefix.size() && equal_ignoring_case(theme_name.substr(0, prefix.size()), prefix);
 }
 
-Theme desktop_effective_theme(std::optional<Theme> requested, const DesktopThemeReading& reading) {
-  if (requested) return *requested;
+Theme desktop_effective_theme(const ThemeRequest& requested, const DesktopThemeReading& reading) {
+  if (const auto chosen = requested.chosen()) return *chosen;
   bool dark = false;
   const auto scheme = reading.portal_color_scheme.value_or(0);
   if (scheme == 1 || scheme == 2) {

@@ -1,6 +1,7 @@
 #pragma once
-// A window's effective theme: what it asked for, else what the system says. The rules are kept
-// apart from the toolkits that read the system, so that every host tests them.
+// A window's effective theme: what it asked for, else what the application asked for, else what
+// the system says. The rules are kept apart from the toolkits that read the system, so that every
+// host tests them.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,15 @@
 #include "platform/window.hpp"
 
 namespace orvik::platform {
+
+// What the program asked for: the window's own theme, else the application-wide one. With
+// neither, the window follows the system.
+struct ThemeRequest {
+  std::optional<Theme> window;
+  std::optional<Theme> app;
+
+  [[nodiscard]] std::optional<Theme> chosen() const { return window ? window : app; }
+};
 
 // ---- Windows ----
 
@@ -32,7 +42,7 @@ struct WindowsThemeReading {
 };
 
 // Light without dark-mode support; else the requested theme, else the system's.
-[[nodiscard]] Theme windows_effective_theme(const WindowsVersion& version, std::optional<Theme> requested,
+[[nodiscard]] Theme windows_effective_theme(const WindowsVersion& version, const ThemeRequest& requested,
                                             const WindowsThemeReading& reading);
 
 // ---- freedesktop desktops ----
@@ -50,6 +60,6 @@ struct DesktopThemeReading {
 
 // The requested theme, else the portal's preference, else the toolkit's settings (the dark
 // preference, or a theme name ending in "-dark"); high contrast turns dark into light.
-[[nodiscard]] Theme desktop_effective_theme(std::optional<Theme> requested, const DesktopThemeReading& reading);
+[[nodiscard]] Theme desktop_effective_theme(const ThemeRequest& requested, const DesktopThemeReading& reading);
 
 }  // namespace orvik::platform

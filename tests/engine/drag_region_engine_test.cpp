@@ -33,11 +33,18 @@ class DragRegionEngineTest : public EngineTest {
   std::string all_output() const { return client_->output() + client_->error_output(); }
   bool toggle_available() const { return all_output().find("DRAG probe ok") != std::string::npos; }
 
-  // Clicks `count` times at a point of the client area.
+  // Clicks `count` times at a point of the client area, as a click sequence of its own. The
+  // toolkit makes a press at the same spot of the window a triple click up to twice the
+  // double-click time (2 × 400 ms) after the first press of a double click, even when the window
+  // was maximized in between, and the engine counts on from there: a second double click that
+  // soon reaches the page as presses 3 and 4, which toggle nothing. A user's second double click
+  // comes after a pause.
   void click(int x, int y, int count) {
+    std::this_thread::sleep_until(last_click_ + 1s);
     const auto client = manager_->client_rect(window_->id);
     ASSERT_TRUE(client);
     manager_->click(client->x + x, client->y + y, count);
+    last_click_ = std::chrono::steady_clock::now();
   }
   bool becomes_maximized(bool wanted, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -50,6 +57,7 @@ class DragRegionEngineTest : public EngineTest {
 
   std::unique_ptr<X11WindowManager> manager_;
   std::optional<WindowInfo> window_;
+  std::chrono::steady_clock::time_point last_click_;
 };
 
 TEST_F(DragRegionEngineTest, ASinglePressIsRefusedAndTheWindowStaysWhereItIs) {
@@ -66,17 +74,14 @@ TEST_F(DragRegionEngineTest, ASinglePressIsRefusedAndTheWindowStaysWhereItIs) {
   EXPECT_FALSE(manager_->is_maximized(window_->id));
 }
 
-// Known failure, kept visible rather than deleted: the first double click maximizes, but under
-// openbox no later double click on a region restores the window (nor maximizes it again after a
-// restore by other means). Run it with --gtest_also_run_disabled_tests while fixing it.
-TEST_F(DragRegionEngineTest, DISABLED_DoubleClicksToggleMaximizeWhereTheWalkFindsARegion) {
+TEST_F(DragRegionEngineTest, DoubleClicksToggleMaximizeWhereTheWalkFindsARegion) {
   if (!toggle_available()) GTEST_SKIP() << "the window family does not offer internal_toggle_maximize yet";
   ASSERT_TRUE(becomes_maximized(false, 5s));
   // The bare region's own background.
   click(200, 60, 2);
-  EXPECT_TRUE(becomes_maximized(true, 5s));
+  EXPECT_TRUE(becomes_maximized(true, 5s)) << all_output();
   click(200, 60, 2);
-  EXPECT_TRUE(becomes_maximized(false, 5s));
+  EXPECT_TRUE(becomes_maximized(false, 5s)) << all_output();
 
   // A clickable element inside a bare region, and the link inside a deep region, stop the walk;
   // the deep region's inner text does not.
@@ -85,16 +90,16 @@ TEST_F(DragRegionEngineTest, DISABLED_DoubleClicksToggleMaximizeWhereTheWalkFind
   std::this_thread::sleep_for(700ms);
   EXPECT_FALSE(manager_->is_maximized(window_->id));
   click(60, 245, 2);
-  EXPECT_TRUE(becomes_maximized(true, 5s));
+  EXPECT_TRUE(becomes_maximized(true, 5s)) << all_output();
   click(60, 245, 2);
-  EXPECT_TRUE(becomes_maximized(false, 5s));
+  EXPECT_TRUE(becomes_maximized(false, 5s)) << all_output();
 }
 
 TEST_F(DragRegionEngineTest, ATripleClickTogglesOnce) {
   if (!toggle_available()) GTEST_SKIP() << "the window family does not offer internal_toggle_maximize yet";
   ASSERT_TRUE(becomes_maximized(false, 5s));
   click(200, 60, 3);
-  EXPECT_TRUE(becomes_maximized(true, 5s));
+  EXPECT_TRUE(becomes_maximized(true, 5s)) << all_output();
   std::this_thread::sleep_for(700ms);
   EXPECT_TRUE(manager_->is_maximized(window_->id)) << "the third click must not toggle back";
 }

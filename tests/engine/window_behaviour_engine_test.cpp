@@ -1,8 +1,10 @@
 // Window events and the close sequence in the real engine, under a real window manager: the
-// payloads against the X server's own geometry, focus and blur, the close veto and the exit.
+// payloads against the X server's own geometry, focus and blur, the close veto and the exit; the
+// theme the page sees, and the resize edges of a window without decorations.
 
 #include "engine_fixture.hpp"
 #include "fake_desktop_portal.hpp"
+#include "x11_pointer.hpp"
 #include "x11_window_manager.hpp"
 
 #include <algorithm>
@@ -163,6 +165,97 @@ TEST_F(WindowBehaviourEngineTest, ThePagesColourSchemeFollowsTheDesktopsPreferen
   EXPECT_TRUE(client_->wait_for_output("WINDOW-THEME media dark false", 10s)) << all_output();
   EXPECT_EQ(count("WINDOW-THEME changed"), 2u);
   EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+// The application-wide theme decides for a window without its own, before the desktop; without
+// it the desktop decides again. The page's colour scheme follows both ways.
+TEST_F(WindowBehaviourEngineTest, ThePagesColourSchemeFollowsTheApplicationsThemeBeforeTheDesktops) {
+  FakeDesktopPortal portal(1);  // the desktop prefers dark
+  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/window-app-theme.html'</script>"});
+  client_ = std::make_unique<ClientProcess>(
+      std::vector<std::string>{ORVIK_ENGINE_CLIENT_BEHAVIOUR},
+      std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home_.string()},
+                                         {"ORVIK_CONSOLE_TO_STDOUT", "1"},
+                                         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                                         {"DBUS_SESSION_BUS_ADDRESS", portal.address()}});
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("APP-THEME done", 30s)) << all_output();
+  EXPECT_NE(all_output().find("APP-THEME desktop dark true"), std::string::npos) << all_output();
+  EXPECT_NE(all_output().find("APP-THEME app light: media light true"), std::string::npos) << all_output();
+  EXPECT_NE(all_output().find("APP-THEME app none: media dark true"), std::string::npos) << all_output();
+  // (The window may have heard the desktop's dark arrive before all this.)
+  const auto light = all_output().find(R"(APP-THEME changed "light")");
+  ASSERT_NE(light, std::string::npos) << all_output();
+  EXPECT_NE(all_output().find(R"(APP-THEME changed "dark")", light), std::string::npos) << all_output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+// A resizable window made without decorations (and without the shadow, which would leave only
+// its top edge): its right and bottom edges show the resize cursor, and pressing there and
+// dragging resizes it as the X server sees it; maximized, its edges are gone.
+TEST_F(WindowBehaviourEngineTest, AnUndecoratedWindowResizesFromItsEdgesUnlessMaximized) {
+  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/resize-borders.html'</script>"});
+  start_client(ORVIK_ENGINE_CLIENT_BEHAVIOUR);
+  auto main_window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(main_window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("BORDERS create ok", 30s)) << all_output();
+  auto bare = display_->wait_for_window("Bare Window", 30s);
+  ASSERT_TRUE(bare) << all_output();
+  ASSERT_TRUE(client_->wait_for_output("BORDERS bare ready", 30s)) << all_output();
+  manager_->activate(bare->id);
+  auto frame = settled_frame(bare->id);
+  const auto start = manager_->client_rect(bare->id);
+  ASSERT_TRUE(frame && start);
+  EXPECT_EQ(*frame, *start) << "no frame around a window without decorations";
+  ASSERT_EQ(start->width, 400);
+  ASSERT_EQ(start->height, 300);
+
+  X11Pointer pointer;
+  const auto cursor_at = [&](int x, int y) {
+    pointer.move_to(start->x + x, start->y + y);
+    std::this_thread::sleep_for(300ms);
+    return pointer.cursor_name();
+  };
+  EXPECT_EQ(cursor_at(397, 150), "e-resize");
+  EXPECT_EQ(cursor_at(200, 297), "s-resize");
+  EXPECT_EQ(cursor_at(397, 297), "se-resize");
+  EXPECT_NE(cursor_at(200, 150), "e-resize") << "the page keeps its own cursor away from the edges";
+
+  pointer.drag(start->x + 397, start->y + 150, start->x + 517, start->y + 150);
+  auto widened = display_->wait_for_size(bare->id, 520, 300, 10s);
+  ASSERT_TRUE(widened);
+  EXPECT_EQ(widened->width, 520);
+  EXPECT_EQ(widened->height, 300);
+
+  pointer.drag(start->x + 260, start->y + 297, start->x + 260, start->y + 377);
+  auto taller = display_->wait_for_size(bare->id, 520, 380, 10s);
+  ASSERT_TRUE(taller);
+  EXPECT_EQ(taller->width, 520);
+  EXPECT_EQ(taller->height, 380);
+
+  manager_->set_maximized(bare->id, true);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!manager_->is_maximized(bare->id) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(manager_->is_maximized(bare->id));
+  const auto maximized = settled_frame(bare->id);
+  ASSERT_TRUE(maximized);
+  ASSERT_GT(maximized->width, 520);
+  // The right edge of the maximized window: no resize cursor, and a drag changes nothing.
+  const int edge_x = maximized->x + maximized->width - 3;
+  const int middle_y = maximized->y + maximized->height / 2;
+  pointer.move_to(edge_x, middle_y);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(pointer.cursor_name(), "e-resize");
+  pointer.drag(edge_x, middle_y, edge_x - 200, middle_y);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(manager_->frame_rect(bare->id), maximized);
+  EXPECT_TRUE(manager_->is_maximized(bare->id));
+
+  display_->request_close(bare->id);
+  EXPECT_EQ(close_and_wait(*main_window), 0);
 }
 
 }  // namespace

@@ -142,6 +142,14 @@ void X11WindowManager::activate(unsigned long window) {
   send_to_root(as_display(display_), window, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
 }
 
+void X11WindowManager::set_maximized(unsigned long window, bool maximized) {
+  Display* display = as_display(display_);
+  constexpr long remove = 0, add = 1;
+  send_to_root(display, window, "_NET_WM_STATE", maximized ? add : remove,
+               static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+               static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)));
+}
+
 unsigned long X11WindowManager::create_other_window() {
   Display* display = as_display(display_);
   const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 150, 0, 0, 0xFFFFFF);

@@ -36,6 +36,8 @@ class X11WindowManager {
   void move(unsigned long window, int x, int y);
   // Asks the window manager to activate (focus and raise) the window.
   void activate(unsigned long window);
+  // Asks the window manager to maximize the window both ways, or to restore it, as a pager would.
+  void set_maximized(unsigned long window, bool maximized);
   // A plain mapped top-level window of this test, to take the focus away.
   unsigned long create_other_window();
   // Sends a primary-button click (or several, fast) at a root position through the test extension.

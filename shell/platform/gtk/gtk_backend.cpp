@@ -248,15 +248,9 @@ Result<std::unique_ptr<Tray>> GtkBackend::do_create_tray(const TraySpec& spec, T
   return std::unique_ptr<Tray>(std::make_unique<gtk::GtkTrayObject>(ui_thread(), next_handle<TrayKind>(), spec, delegate));
 }
 
-// The toolkit's own preference: windows without a theme of their own draw with it.
+// Every window without a theme of its own hears of it and evaluates its theme again.
 void GtkBackend::do_set_app_theme(std::optional<Theme> theme) {
-  GtkSettings* settings = gtk_settings_get_default();
-  if (!settings) return;
-  if (theme) {
-    g_object_set(settings, "gtk-application-prefer-dark-theme", *theme == Theme::dark ? TRUE : FALSE, nullptr);
-  } else {
-    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
-  }
+  gtk::DesktopThemeWatch::instance().set_app_theme(theme);
 }
 
 void GtkBackend::do_fill_random(std::span<std::uint8_t> bytes) const {

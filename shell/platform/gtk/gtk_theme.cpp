@@ -75,6 +75,16 @@ void DesktopThemeWatch::update(DesktopThemeReading reading) {
     return;
   }
   reading_ = std::move(reading);
+  notify();
+}
+
+void DesktopThemeWatch::set_app_theme(std::optional<Theme> theme) {
+  if (theme == app_theme_) return;
+  app_theme_ = theme;
+  notify();
+}
+
+void DesktopThemeWatch::notify() {
   // A subscriber may unsubscribe while it runs.
   auto subscribers = subscribers_;
   for (auto& [id, changed] : subscribers) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/theme_rules.hpp"
 
@@ -21,7 +22,11 @@ class DesktopThemeWatch {
   static DesktopThemeWatch& instance();
 
   const DesktopThemeReading& reading() const { return reading_; }
-  // `changed` runs on the UI thread after every change of the reading.
+  // The application-wide theme, which a window without a theme of its own follows before the
+  // desktop's; none: the desktop decides.
+  std::optional<Theme> app_theme() const { return app_theme_; }
+  void set_app_theme(std::optional<Theme> theme);
+  // `changed` runs on the UI thread after every change of the reading or of the application's theme.
   Subscription subscribe(std::function<void()> changed);
   void unsubscribe(Subscription subscription);
 
@@ -31,6 +36,7 @@ class DesktopThemeWatch {
  private:
   DesktopThemeWatch();
   void update(DesktopThemeReading reading);
+  void notify();
 
   static void on_portal_ready(GObject*, GAsyncResult* result, gpointer data);
   static void on_portal_read(GObject* source, GAsyncResult* result, gpointer data);
@@ -38,6 +44,7 @@ class DesktopThemeWatch {
   static void on_theme_name(GObject*, GParamSpec*, gpointer data);
 
   DesktopThemeReading reading_;
+  std::optional<Theme> app_theme_;
   GDBusProxy* portal_ = nullptr;
   Subscription next_ = 1;
   std::map<Subscription, std::function<void()>> subscribers_;

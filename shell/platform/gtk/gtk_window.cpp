@@ -507,7 +507,8 @@ void GtkWindowObject::on_destroy(GtkWidget*, gpointer data) {
 }
 
 void GtkWindowObject::follow_theme(bool report_change) {
-  const Theme theme = desktop_effective_theme(requested_theme_, DesktopThemeWatch::instance().reading());
+  const auto& watch = DesktopThemeWatch::instance();
+  const Theme theme = desktop_effective_theme({requested_theme_, watch.app_theme()}, watch.reading());
   if (report_change && theme == theme_) return;
   theme_ = theme;
   // Applying cannot fail visibly; the theme is stored and reported whatever the toolkit makes of it.

@@ -160,6 +160,25 @@ void HeadlessPlatform::raise_window_event(web::WindowId window_id, WindowEvent e
   });
 }
 
+void HeadlessPlatform::set_desktop_theme(DesktopThemeReading reading) {
+  post_to_ui([this, reading = std::move(reading)] {
+    settings_.desktop_theme = reading;
+    follow_themes();
+  });
+}
+
+void HeadlessPlatform::do_set_app_theme(std::optional<Theme> theme) {
+  app_theme_ = theme;
+  follow_themes();
+}
+
+// A window with a theme of its own keeps it: the rules give it that theme again.
+void HeadlessPlatform::follow_themes() {
+  for (web::WindowId id : std::vector(window_ids_)) {
+    if (auto* found = window(id)) found->follow_theme();
+  }
+}
+
 void HeadlessPlatform::window_destroyed(web::WindowId window) {
   std::erase(window_ids_, window);
   window_gone(window);

@@ -16,6 +16,7 @@
 #include "platform/headless/headless_webview.hpp"
 #include "platform/headless/headless_window.hpp"
 #include "platform/platform.hpp"
+#include "platform/theme_rules.hpp"
 #include "support/random.hpp"
 
 namespace orvik::platform {
@@ -36,6 +37,8 @@ class HeadlessPlatform final : public Platform {
     std::vector<Monitor> monitors;  // empty: one full-HD primary screen
     // Where the pointer is; none: the system cannot tell.
     std::optional<web::Position> cursor = web::Position{0, 0};
+    // What the simulated desktop says of light and dark (by default: light).
+    DesktopThemeReading desktop_theme{};
   };
 
   HeadlessPlatform() : HeadlessPlatform(Settings{}) {}
@@ -56,6 +59,7 @@ class HeadlessPlatform final : public Platform {
   HeadlessMenu* menu_bar(web::WindowId window) const;
   // The application theme last set; none: the system's.
   std::optional<Theme> app_theme() const { return app_theme_; }
+  const DesktopThemeReading& desktop_theme() const { return settings_.desktop_theme; }
   std::size_t queued_tasks() const;
 
   // --- acting as the user, the window system or a page ---
@@ -80,6 +84,8 @@ class HeadlessPlatform final : public Platform {
   void request_close(web::WindowId window);
   // The window system reports `event` for the window, as a queued UI task.
   void raise_window_event(web::WindowId window, WindowEvent event);
+  // The desktop's light or dark preference changes: every window evaluates its theme again.
+  void set_desktop_theme(DesktopThemeReading reading);
   // The page in `opener` opens a window (window.open, target=_blank) while at `opener_url`, with
   // the routing and the rate limit of the real backends. A page of the live origin gets a related
   // web view in a new window (returned; its options are the opener's without a start address,
@@ -103,7 +109,8 @@ class HeadlessPlatform final : public Platform {
   void do_move_webview(WebView& /*webview*/, platform::Window& /*from*/, platform::Window& /*to*/) override {}
   Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) override;
   Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) override;
-  void do_set_app_theme(std::optional<Theme> theme) override { app_theme_ = theme; }
+  void do_set_app_theme(std::optional<Theme> theme) override;
+  void follow_themes();
   std::vector<Monitor> do_monitors() const override;
   Result<web::Position> do_cursor_position() const override;
   void do_fill_random(std::span<std::uint8_t> bytes) const override;

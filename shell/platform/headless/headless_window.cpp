@@ -34,6 +34,15 @@ HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, web::WindowId id, Win
   focused_ = spec_.visible && spec_.focus;
   if (spec_.maximized) set_flag(WindowFlag::maximized, true);
   if (spec_.fullscreen) set_flag(WindowFlag::fullscreen, true);
+  requested_theme_ = spec_.theme;
+  follow_theme(false);
+}
+
+void HeadlessWindow::follow_theme(bool report_change) {
+  const Theme theme = desktop_effective_theme({requested_theme_, platform_.app_theme()}, platform_.desktop_theme());
+  if (report_change && theme == theme_) return;
+  theme_ = theme;
+  if (report_change) report(window_event::ThemeChanged{theme});
 }
 
 bool HeadlessWindow::flag(WindowFlag which) const {
@@ -44,7 +53,7 @@ bool HeadlessWindow::flag(WindowFlag which) const {
 WindowState HeadlessWindow::do_state() const {
   WindowState state;
   state.title = title_;
-  state.theme = theme_.value_or(Theme::light);
+  state.theme = theme_;
   state.scale_factor = scale_factor_;
   state.inner = inner_;
   state.outer = inner_;
@@ -119,7 +128,8 @@ void HeadlessWindow::do_apply(const WindowChange& change) {
   } else if (std::holds_alternative<window_change::Focus>(change)) {
     if (flag(WindowFlag::focusable) && flag(WindowFlag::visible)) focused_ = true;
   } else if (const auto* theme = std::get_if<window_change::ThemeChange>(&change)) {
-    theme_ = theme->theme;
+    requested_theme_ = theme->theme;
+    follow_theme(true);
   }
 }
 

@@ -31,6 +31,9 @@ class HeadlessWindow final : public Window {
   void raise(const WindowEvent& event);
   // The user asks to close the window; it goes unless the delegate vetoes.
   void request_close() { report_close_request(); }
+  // Evaluates the effective theme again (the application's or the desktop's changed); a change
+  // is reported.
+  void follow_theme() { follow_theme(true); }
 
  private:
   web::Size do_inner_size() const override { return inner_.size; }
@@ -40,6 +43,7 @@ class HeadlessWindow final : public Window {
   void do_destroy() override;
 
   void set_flag(WindowFlag flag, bool on);
+  void follow_theme(bool report_change);
   void resize(web::Size size);
 
   HeadlessPlatform& platform_;
@@ -50,7 +54,8 @@ class HeadlessWindow final : public Window {
   double scale_factor_ = 1;
   bool focused_ = false;
   std::map<WindowFlag, bool> flags_;
-  std::optional<Theme> theme_;
+  std::optional<Theme> requested_theme_;
+  Theme theme_ = Theme::light;
   std::vector<WindowChange> changes_;
 };
 
