@@ -53,7 +53,13 @@ void collect_windows(Display* display, Window parent, std::vector<Window>& into)
 }  // namespace
 
 X11Display::X11Display() {
+  // A busy virtual display now and then refuses a connection for a moment (seen on loaded
+  // machines while the previous test's client processes were still going): try for a while.
   display_ = XOpenDisplay(nullptr);
+  for (int tries = 0; !display_ && tries < 50; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display_ = XOpenDisplay(nullptr);
+  }
   if (!display_) throw std::runtime_error("no X display (set DISPLAY, e.g. run under xvfb-run)");
   XSetErrorHandler(ignore_errors);
 }
