@@ -17,6 +17,7 @@ struct RgbaImage {
   std::vector<std::uint8_t> rgba;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  friend bool operator==(const RgbaImage&, const RgbaImage&) = default;
 };
 
 // Reading a bitmap's scan lines must yield all `height` of them; fewer is the failure

@@ -13,6 +13,7 @@
 
 #include "web/document.hpp"
 #include "web/geometry.hpp"
+#include "platform/icon_pixels.hpp"
 #include "platform/ui_thread.hpp"
 #include "support/result.hpp"
 
@@ -53,14 +54,6 @@ struct Accelerator {
   friend bool operator==(const Accelerator&, const Accelerator&) = default;
 };
 
-// The image an item shows beside its label: RGBA, four bytes a pixel, top row first.
-struct MenuIcon {
-  std::vector<std::uint8_t> rgba;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const MenuIcon&, const MenuIcon&) = default;
-};
-
 struct MenuItem {
   std::uint64_t key = 0;  // what activation reports; unique within the menu's tree
   MenuItemKind kind = MenuItemKind::normal;
@@ -68,7 +61,7 @@ struct MenuItem {
   bool enabled = true;
   bool checked = false;  // check items
   std::optional<Accelerator> accelerator;
-  std::optional<MenuIcon> icon;  // icon items and submenus
+  std::optional<RgbaImage> icon;  // icon items and submenus: the image beside the label
   PredefinedAction predefined = PredefinedAction::separator;  // predefined items
   std::optional<AboutMetadata> about;                          // the About item
   std::vector<MenuItem> items;                                 // a submenu's items

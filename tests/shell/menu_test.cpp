@@ -289,8 +289,8 @@ TEST_F(MenuTest, IconsReachTheNativeMenuAndFollowSetIcon) {
   const std::string root = make("Menu", R"({"items":[[)" + icon + R"(,"Icon"],[)" + sub + R"(,"Submenu"]]})");
   ASSERT_EQ(menu("set_as_window_menu", R"({"rid":)" + root + "}"), ok("null"));
   const auto shown = [this](std::size_t at) { return harness_.platform().menu_bar(main_window())->spec().items.at(at).icon; };
-  const platform::MenuIcon red_icon{{255, 0, 0, 255, 255, 0, 0, 255}, 2, 1};
-  const platform::MenuIcon blue_icon{{0, 0, 255, 255}, 1, 1};
+  const platform::RgbaImage red_icon{{255, 0, 0, 255, 255, 0, 0, 255}, 2, 1};
+  const platform::RgbaImage blue_icon{{0, 0, 255, 255}, 1, 1};
   EXPECT_EQ(shown(0), red_icon);
   EXPECT_EQ(shown(1), blue_icon);
 

@@ -47,7 +47,10 @@ std::optional<RgbaImage> load_application_icon() {
 }
 
 GdkPixbuf* pixbuf_from_rgba(const RgbaImage& image) {
-  if (image.rgba.size() != std::size_t{image.width} * image.height * 4) return nullptr;
+  // The toolkit takes no empty image.
+  if (image.width == 0 || image.height == 0 || image.rgba.size() != std::size_t{image.width} * image.height * 4) {
+    return nullptr;
+  }
   GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
                                                 static_cast<int>(image.width),

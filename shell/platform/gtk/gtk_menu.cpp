@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_compat.hpp"
 #include "platform/gtk/gtk_window.hpp"
 
@@ -102,14 +103,9 @@ const char* editing_command(PredefinedAction action) {
 constexpr int menu_icon_size = 16;
 
 // The icon as the toolkit draws it: scaled down to the menu's size when larger, keeping its shape.
-GdkPixbuf* pixbuf_of(const MenuIcon& icon) {
-  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
-    return nullptr;
-  }
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                              static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  g_bytes_unref(bytes);
+GdkPixbuf* pixbuf_of(const RgbaImage& icon) {
+  GdkPixbuf* full = pixbuf_from_rgba(icon);
+  if (!full) return nullptr;
   const auto longest = std::max(icon.width, icon.height);
   if (longest <= menu_icon_size) return full;
   const auto scaled = [longest](std::uint32_t side) {

@@ -103,7 +103,7 @@ bool MenuNode::native(platform::MenuItem& item, std::size_t& budget) const {
   item.enabled = enabled;
   item.checked = checked;
   item.accelerator = accelerator;
-  if (icon) item.icon = platform::MenuIcon{icon->rgba, icon->width, icon->height};
+  item.icon = icon;
   item.predefined = predefined;
   item.about = about;
   item.items.reserve(std::min(children.size(), budget));
