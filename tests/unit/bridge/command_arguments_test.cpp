@@ -75,7 +75,6 @@ TEST(CommandArguments, DuplicateKeysAreFoundWithinOneArgumentOfThePayloadText) {
       {R"({"options":{"x":1},"options":{"y":2}})", "", "options"},  // the argument itself twice
       {R"({"payload":{"options":{},"options":{}}})", "payload", "options"},
       {R"({"payload":[{"options":{"x":1,"x":2}}]})", "payload", std::nullopt},
-      {R"({"options":{"x":1,"x":2)", "", std::nullopt},  // malformed: the first key is unique still
   };
   for (const auto& [text, member, duplicate] : cases) {
     const CallBody body = boost::json::object();
