@@ -126,10 +126,10 @@ TEST_F(EngineTest, AVariantGrantingTheOtherCommandsChangesRealWindows) {
   EXPECT_TRUE(client.wait_for_output("WINDOW-GRANTED create-again error a window with label `made` already exists", 10s))
       << client.output();
 
-  // A key given twice in the entry, posted as raw text to the bridge scheme, makes no window.
+  // A key given twice in the entry, posted by the page as raw text, makes no window.
   EXPECT_TRUE(client.wait_for_output(
-      R"(WINDOW-GRANTED create-twice error "invalid args `options` for command `create`: duplicate field `title`")", 10s))
-      << client.output();
+      "WINDOW-GRANTED create-twice error invalid args `options` for command `create`: duplicate field `title`", 10s))
+      << client.output() << client.error_output();
 
   // The icon reaches the window manager as the window's icon property: width, height, then
   // ARGB pixels.

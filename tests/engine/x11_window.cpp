@@ -174,10 +174,10 @@ std::vector<unsigned long> X11Display::cardinals(unsigned long id, const std::st
   std::vector<unsigned long> values;
   if (XGetWindowProperty(display, id, XInternAtom(display, property.c_str(), False), 0, 1 << 20, False, XA_CARDINAL,
                          &type, &format, &items, &after, &data) == Success && data) {
-    // Xlib hands format-32 items out as longs.
+    // Xlib hands format-32 items out as longs, which a 64-bit client may get sign-extended.
     if (format == 32) {
       const auto* numbers = reinterpret_cast<const unsigned long*>(data);
-      values.assign(numbers, numbers + items);
+      for (unsigned long i = 0; i < items; ++i) values.push_back(numbers[i] & 0xFFFFFFFFUL);
     }
     XFree(data);
   }
