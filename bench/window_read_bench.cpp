@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
                                                        {"ORVIK_BENCH_QUERY", "mode=window-reads"},
                                                        {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
     const bool done = process.wait_for_output("BENCH-DONE", 180s);
-    const std::string output = process.output();
+    // The engine writes page console messages to standard error.
+    const std::string output = process.output() + process.error_output();
     const auto read = times_of(output, "inner_size");
     const auto baseline = times_of(output, "baseline");
     if (!done || read.empty() || baseline.empty()) {

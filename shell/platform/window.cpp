@@ -19,9 +19,9 @@ double Window::scale_factor() const {
   return do_scale_factor();
 }
 
-WindowState Window::state() const {
+WindowState Window::state(Placement placement) const {
   check_ui_thread(ui_thread_);
-  return do_state();
+  return do_state(placement);
 }
 
 void Window::apply(const WindowChange& change) {

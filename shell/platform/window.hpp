@@ -105,8 +105,8 @@ class Window {
   const std::vector<web::WebviewId>& webviews() const;
   web::Size inner_size() const;
   double scale_factor() const;
-  // Everything the window answers about itself, read at once.
-  WindowState state() const;
+  // Everything the window answers about itself, read at once; where it is only when asked for.
+  WindowState state(Placement placement = Placement::read) const;
   // Changes one setting; a change the window system cannot make is left undone.
   void apply(const WindowChange& change);
   // Asks the window to close as the user's close button does: the delegate may veto it.
@@ -130,7 +130,7 @@ class Window {
  private:
   virtual web::Size do_inner_size() const = 0;
   virtual double do_scale_factor() const = 0;
-  virtual WindowState do_state() const = 0;
+  virtual WindowState do_state(Placement placement) const = 0;
   virtual void do_apply(const WindowChange& change) = 0;
   virtual void do_destroy() = 0;
 

@@ -14,12 +14,18 @@ namespace orvik::platform {
 
 enum class Theme { light, dark };
 
+// Whether a state read finds out where the window is. On X11 the screen position and the frame
+// cost the window system round trips, which reads of a title, a flag or the inner size do without.
+enum class Placement { read, skipped };
+
 struct WindowState {
   std::string title;
   Theme theme = Theme::light;
   double scale_factor = 1;
-  web::Rect inner;  // the client area, on the screen
-  web::Rect outer;  // the whole window with its frame, on the screen
+  // The client area and the whole window with its frame, on the screen. Read with
+  // `Placement::skipped`, only `inner.size` is known: the positions are 0 and `outer` is `inner`.
+  web::Rect inner;
+  web::Rect outer;
   bool fullscreen = false;
   bool minimized = false;
   bool maximized = false;

@@ -237,7 +237,7 @@ double GtkWindowObject::do_scale_factor() const {
   return gtk_widget_get_scale_factor(widget_);
 }
 
-WindowState GtkWindowObject::do_state() const {
+WindowState GtkWindowObject::do_state(Placement placement) const {
   GtkWindow* window = native();
   WindowState state;
   if (const char* title = gtk_window_get_title(window)) state.title = title;
@@ -247,7 +247,8 @@ WindowState GtkWindowObject::do_state() const {
   state.outer.size = inner_size_;
   GdkWindow* native_window = gtk_widget_get_window(widget_);
   GdkWindowState flags{};
-  if (native_window) {
+  if (native_window) flags = gdk_window_get_state(native_window);
+  if (native_window && placement == Placement::read) {
     int x = 0;
     int y = 0;
     // The client area is the overlay's: a frame drawn by the toolkit itself lies outside it.
@@ -264,7 +265,6 @@ WindowState GtkWindowObject::do_state() const {
     GdkRectangle frame{};
     gdk_window_get_frame_extents(native_window, &frame);
     state.outer = rect_of(frame);
-    flags = gdk_window_get_state(native_window);
   }
   state.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   state.minimized = (flags & GDK_WINDOW_STATE_ICONIFIED) != 0;

@@ -36,7 +36,7 @@ class GtkWindowObject final : public Window {
  private:
   web::Size do_inner_size() const override;
   double do_scale_factor() const override;
-  WindowState do_state() const override;
+  WindowState do_state(Placement placement) const override;
   void do_apply(const WindowChange& change) override;
   void do_destroy() override;
 

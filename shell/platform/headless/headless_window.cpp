@@ -50,14 +50,15 @@ bool HeadlessWindow::flag(WindowFlag which) const {
   return found != flags_.end() && found->second;
 }
 
-WindowState HeadlessWindow::do_state() const {
+WindowState HeadlessWindow::do_state(Placement placement) const {
   WindowState state;
   state.title = title_;
   state.theme = theme_;
   state.scale_factor = scale_factor_;
-  state.inner = inner_;
-  state.outer = inner_;
-  if (flag(WindowFlag::decorations) && !flag(WindowFlag::fullscreen)) {
+  // Without placement, as the real backends give it: the size alone.
+  state.inner = placement == Placement::read ? inner_ : web::Rect{{}, inner_.size};
+  state.outer = state.inner;
+  if (placement == Placement::read && flag(WindowFlag::decorations) && !flag(WindowFlag::fullscreen)) {
     state.outer.position.y -= title_bar_height;
     state.outer.size.height += title_bar_height;
   }

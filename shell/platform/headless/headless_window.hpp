@@ -38,7 +38,7 @@ class HeadlessWindow final : public Window {
  private:
   web::Size do_inner_size() const override { return inner_.size; }
   double do_scale_factor() const override { return scale_factor_; }
-  WindowState do_state() const override;
+  WindowState do_state(Placement placement) const override;
   void do_apply(const WindowChange& change) override;
   void do_destroy() override;
 

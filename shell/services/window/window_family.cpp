@@ -17,6 +17,7 @@ namespace {
 using bridge::CommandResult;
 using bridge::FamilyCall;
 using bridge::RunsOn;
+using platform::Placement;
 using platform::WindowChange;
 using platform::WindowFlag;
 using platform::WindowState;
@@ -28,10 +29,11 @@ CommandResult null_result() { return bridge::json_result("null"); }
 
 using StateReader = std::string (*)(const WindowState&);
 
-template <StateReader Read>
+// Most reads leave out where the window is, which would cost the window system round trips.
+template <StateReader Read, Placement Where = Placement::skipped>
 CommandResult read_state(const FamilyServices& services, const LabelArguments& args, const FamilyCall& call) {
   return with_window(services, call, args.label,
-                     [](platform::Window& window) { return bridge::json_result(Read(window.state())); });
+                     [](platform::Window& window) { return bridge::json_result(Read(window.state(Where))); });
 }
 
 std::string title_of(const WindowState& state) { return string_json(state.title); }
@@ -104,7 +106,7 @@ CommandResult get_all_windows(const FamilyServices& services, const bridge::NoAr
 CommandResult internal_toggle_maximize(const FamilyServices& services, const LabelArguments& args,
                                        const FamilyCall& call) {
   return with_window(services, call, args.label, [](platform::Window& window) {
-    const WindowState state = window.state();
+    const WindowState state = window.state(Placement::skipped);
     if (!state.resizable) return null_result();
     if (state.maximized) {
       window.apply(change::Flag{WindowFlag::maximized, false});
@@ -117,7 +119,7 @@ CommandResult internal_toggle_maximize(const FamilyServices& services, const Lab
 
 CommandResult toggle_maximize(const FamilyServices& services, const LabelArguments& args, const FamilyCall& call) {
   return with_window(services, call, args.label, [](platform::Window& window) {
-    window.apply(change::Flag{WindowFlag::maximized, !window.state().maximized});
+    window.apply(change::Flag{WindowFlag::maximized, !window.state(Placement::skipped).maximized});
     return null_result();
   });
 }
@@ -343,10 +345,10 @@ constexpr std::array table = {
     bridge::command<&read_state<&title_of>>("title", task),
     bridge::command<&read_state<&theme_of>>("theme", task),
     bridge::command<&read_state<&scale_of>>("scale_factor", task),
-    bridge::command<&read_state<&inner_position_of>>("inner_position", task),
-    bridge::command<&read_state<&outer_position_of>>("outer_position", task),
+    bridge::command<&read_state<&inner_position_of, Placement::read>>("inner_position", task),
+    bridge::command<&read_state<&outer_position_of, Placement::read>>("outer_position", task),
     bridge::command<&read_state<&inner_size_of>>("inner_size", task),
-    bridge::command<&read_state<&outer_size_of>>("outer_size", task),
+    bridge::command<&read_state<&outer_size_of, Placement::read>>("outer_size", task),
     flag_row<&WindowState::fullscreen>("is_fullscreen"),
     flag_row<&WindowState::minimized>("is_minimized"),
     flag_row<&WindowState::maximized>("is_maximized"),
