@@ -10,15 +10,12 @@
 namespace orvik::engine_test {
 namespace {
 
-class DragRegionEngineTest : public EngineTest {
+class DragRegionEngineTest : public WindowManagerEngineTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    WindowManagerEngineTest::SetUp();
     if (IsSkipped()) return;
-    manager_ = std::make_unique<X11WindowManager>();
-    server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/drag-regions.html'</script>"});
-    start_client(ORVIK_ENGINE_CLIENT_LOCAL);
-    window_ = display_->wait_for_window(window_title, 30s);
+    window_ = open_local_page("drag-regions.html");
     ASSERT_TRUE(window_) << client_->error_output();
     ASSERT_TRUE(client_->wait_for_output("DRAG ready", 30s)) << all_output();
     manager_->activate(window_->id);
@@ -26,11 +23,9 @@ class DragRegionEngineTest : public EngineTest {
   }
   void TearDown() override {
     if (window_) (void)close_and_wait(*window_);
-    EngineTest::TearDown();
-    manager_.reset();
+    WindowManagerEngineTest::TearDown();
   }
 
-  std::string all_output() const { return client_->output() + client_->error_output(); }
   bool toggle_available() const { return all_output().find("DRAG probe ok") != std::string::npos; }
 
   // Clicks `count` times at a point of the client area, as a click sequence of its own. The
@@ -55,7 +50,6 @@ class DragRegionEngineTest : public EngineTest {
     return true;
   }
 
-  std::unique_ptr<X11WindowManager> manager_;
   std::optional<WindowInfo> window_;
   std::chrono::steady_clock::time_point last_click_;
 };

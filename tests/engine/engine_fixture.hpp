@@ -12,6 +12,7 @@
 #include "client_process.hpp"
 #include "test_server.hpp"
 #include "x11_window.hpp"
+#include "x11_window_manager.hpp"
 
 namespace orvik::engine_test {
 
@@ -35,13 +36,28 @@ class EngineTest : public ::testing::Test {
     if (!data_home_.empty()) std::filesystem::remove_all(data_home_);
   }
 
-  ClientProcess& start_client(const std::string& executable) {
-    client_ = std::make_unique<ClientProcess>(
-        std::vector<std::string>{executable}, std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home_.string()},
-                                                       {"ORVIK_CONSOLE_TO_STDOUT", "1"},
-                                                       {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
+  // Starts a client with a fresh data folder; `extra_environment` adds to its environment.
+  ClientProcess& start_client(const std::string& executable,
+                              const std::map<std::string, std::string>& extra_environment = {}) {
+    std::map<std::string, std::string> environment{{"XDG_DATA_HOME", data_home_.string()},
+                                                   {"ORVIK_CONSOLE_TO_STDOUT", "1"},
+                                                   {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+    environment.insert(extra_environment.begin(), extra_environment.end());
+    client_ = std::make_unique<ClientProcess>(std::vector<std::string>{executable}, std::move(environment));
     return *client_;
   }
+
+  // Starts a client whose live address leads on to the local page `page`; its window once shown.
+  std::optional<WindowInfo> open_local_page(const std::string& page,
+                                            const std::string& executable = ORVIK_ENGINE_CLIENT_LOCAL,
+                                            const std::map<std::string, std::string>& extra_environment = {}) {
+    server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/" + page + "'</script>"});
+    start_client(executable, extra_environment);
+    return display_->wait_for_window(window_title, 30s);
+  }
+
+  // Page console messages go to either stream.
+  std::string all_output() const { return client_->output() + client_->error_output(); }
 
   // Closes the window the way the user would and returns the client's exit status.
   std::optional<int> close_and_wait(const WindowInfo& window) {
@@ -55,6 +71,22 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<TestServer> server_;
   std::unique_ptr<ClientProcess> client_;
   std::filesystem::path data_home_;
+};
+
+// For what needs a window manager (maximize, focus, frame extents): a small one runs for each test.
+class WindowManagerEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (IsSkipped()) return;
+    manager_ = std::make_unique<X11WindowManager>();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    manager_.reset();
+  }
+
+  std::unique_ptr<X11WindowManager> manager_;
 };
 
 }  // namespace orvik::engine_test

@@ -8,17 +8,7 @@ namespace {
 
 constexpr const char* missing_callback_warning = "Couldn't find callback id";
 
-class EventEngineTest : public EngineTest {
- protected:
-  // Starts the local client and leads it from the live address to the local page `page`.
-  std::optional<WindowInfo> open_local_page(const std::string& page) {
-    server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/" + page + "'</script>"});
-    start_client(ORVIK_ENGINE_CLIENT_LOCAL);
-    return display_->wait_for_window(window_title, 30s);
-  }
-  // Page console messages go to either stream.
-  std::string all_output() const { return client_->output() + client_->error_output(); }
-};
+using EventEngineTest = EngineTest;
 
 TEST_F(EventEngineTest, APageEmitReachesItsOwnSubscriptions) {
   auto window = open_local_page("event-emit.html");

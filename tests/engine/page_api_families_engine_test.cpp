@@ -16,28 +16,9 @@
 namespace orvik::engine_test {
 namespace {
 
-class PageApiFamiliesEngineTest : public EngineTest {
+class PageApiFamiliesEngineTest : public WindowManagerEngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (IsSkipped()) return;
-    manager_ = std::make_unique<X11WindowManager>();
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    manager_.reset();
-  }
-
-  std::optional<WindowInfo> open_local_page(const std::string& executable, const std::string& page) {
-    server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/" + page + "'</script>"});
-    start_client(executable);
-    return display_->wait_for_window(window_title, 30s);
-  }
-
-  std::string all_output() const { return client_->output() + client_->error_output(); }
   bool logged(const std::string& line) const { return all_output().find(line) != std::string::npos; }
-
-  std::unique_ptr<X11WindowManager> manager_;
 };
 
 // A dpi object as the page prints it: physical("size", 1, 2) is {"Physical":{"width":1,"height":2}}.
@@ -48,7 +29,7 @@ std::string physical(const char* kind, int a, int b) {
 }
 
 TEST_F(PageApiFamiliesEngineTest, EachNamespaceReachesItsFamilyWithTheProductsGrants) {
-  auto window = open_local_page(ORVIK_ENGINE_CLIENT_LOCAL, "page-api-families.html");
+  auto window = open_local_page("page-api-families.html");
   ASSERT_TRUE(window) << client_->error_output();
   ASSERT_TRUE(client_->wait_for_output("PAGE-FAMILIES ready", 30s)) << all_output();
 
@@ -162,7 +143,7 @@ TEST_F(PageApiFamiliesEngineTest, EachNamespaceReachesItsFamilyWithTheProductsGr
 // helper destroys the window when the page lets a close through: this variant grants every
 // window and web view command.
 TEST_F(PageApiFamiliesEngineTest, ACloseRequestKeepsTheWindowOnlyWhenThePagePreventsIt) {
-  auto window = open_local_page(ORVIK_ENGINE_CLIENT_PAGE_API_GRANTS, "page-api-close.html");
+  auto window = open_local_page("page-api-close.html", ORVIK_ENGINE_CLIENT_GRANTED);
   ASSERT_TRUE(window) << client_->error_output();
   ASSERT_TRUE(client_->wait_for_output("PAGE-CLOSE ready", 30s)) << all_output();
   EXPECT_TRUE(logged(R"(PAGE-CLOSE second {"size":)" + physical("size", 400, 300) + R"(,"windows":["main","second"]})"))

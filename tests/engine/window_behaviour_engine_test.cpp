@@ -13,25 +13,8 @@
 namespace orvik::engine_test {
 namespace {
 
-class WindowBehaviourEngineTest : public EngineTest {
+class WindowBehaviourEngineTest : public WindowManagerEngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (IsSkipped()) return;
-    manager_ = std::make_unique<X11WindowManager>();
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    manager_.reset();
-  }
-
-  std::optional<WindowInfo> open_local_page(const std::string& page) {
-    server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/" + page + "'</script>"});
-    start_client(ORVIK_ENGINE_CLIENT_LOCAL);
-    return display_->wait_for_window(window_title, 30s);
-  }
-
-  std::string all_output() const { return client_->output() + client_->error_output(); }
   std::size_t count(const std::string& text) const {
     const std::string output = all_output();
     std::size_t found = 0;
@@ -64,8 +47,6 @@ class WindowBehaviourEngineTest : public EngineTest {
     }
     return last;
   }
-
-  std::unique_ptr<X11WindowManager> manager_;
 };
 
 TEST_F(WindowBehaviourEngineTest, ResizeAndMovePayloadsMatchTheServersGeometry) {
@@ -144,14 +125,8 @@ TEST_F(WindowBehaviourEngineTest, ClosingBeforeThePageLoadedExitsWithZero) {
 
 TEST_F(WindowBehaviourEngineTest, ThePagesColourSchemeFollowsTheDesktopsPreference) {
   FakeDesktopPortal portal(2);  // the desktop prefers light
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/window-theme.html'</script>"});
-  client_ = std::make_unique<ClientProcess>(
-      std::vector<std::string>{ORVIK_ENGINE_CLIENT_LOCAL},
-      std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home_.string()},
-                                         {"ORVIK_CONSOLE_TO_STDOUT", "1"},
-                                         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                                         {"DBUS_SESSION_BUS_ADDRESS", portal.address()}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window =
+      open_local_page("window-theme.html", ORVIK_ENGINE_CLIENT_LOCAL, {{"DBUS_SESSION_BUS_ADDRESS", portal.address()}});
   ASSERT_TRUE(window) << client_->error_output();
   ASSERT_TRUE(client_->wait_for_output("WINDOW-THEME ready media dark false", 30s)) << all_output();
 
@@ -171,14 +146,8 @@ TEST_F(WindowBehaviourEngineTest, ThePagesColourSchemeFollowsTheDesktopsPreferen
 // it the desktop decides again. The page's colour scheme follows both ways.
 TEST_F(WindowBehaviourEngineTest, ThePagesColourSchemeFollowsTheApplicationsThemeBeforeTheDesktops) {
   FakeDesktopPortal portal(1);  // the desktop prefers dark
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/window-app-theme.html'</script>"});
-  client_ = std::make_unique<ClientProcess>(
-      std::vector<std::string>{ORVIK_ENGINE_CLIENT_BEHAVIOUR},
-      std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home_.string()},
-                                         {"ORVIK_CONSOLE_TO_STDOUT", "1"},
-                                         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                                         {"DBUS_SESSION_BUS_ADDRESS", portal.address()}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("window-app-theme.html", ORVIK_ENGINE_CLIENT_GRANTED,
+                                {{"DBUS_SESSION_BUS_ADDRESS", portal.address()}});
   ASSERT_TRUE(window) << client_->error_output();
   ASSERT_TRUE(client_->wait_for_output("APP-THEME done", 30s)) << all_output();
   EXPECT_NE(all_output().find("APP-THEME desktop dark true"), std::string::npos) << all_output();
@@ -195,9 +164,7 @@ TEST_F(WindowBehaviourEngineTest, ThePagesColourSchemeFollowsTheApplicationsThem
 // its top edge): its right and bottom edges show the resize cursor, and pressing there and
 // dragging resizes it as the X server sees it; maximized, its edges are gone.
 TEST_F(WindowBehaviourEngineTest, AnUndecoratedWindowResizesFromItsEdgesUnlessMaximized) {
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/resize-borders.html'</script>"});
-  start_client(ORVIK_ENGINE_CLIENT_BEHAVIOUR);
-  auto main_window = display_->wait_for_window(window_title, 30s);
+  auto main_window = open_local_page("resize-borders.html", ORVIK_ENGINE_CLIENT_GRANTED);
   ASSERT_TRUE(main_window) << client_->error_output();
   ASSERT_TRUE(client_->wait_for_output("BORDERS create ok", 30s)) << all_output();
   auto bare = display_->wait_for_window("Bare Window", 30s);

@@ -1,5 +1,6 @@
-// The client variant of the window engine tests: every command of the window and web view
-// families granted to local content in any window (never compiled into the product).
+// The granting client variants of the engine tests: every command of the window and web view
+// families, and the application-wide theme, granted to local content in any window (never
+// compiled into the product).
 
 #include <algorithm>
 #include <string>
@@ -17,7 +18,7 @@ std::vector<std::unique_ptr<bridge::CommandFamily>> variant_families(const web::
 
 void add_variant_grants(bridge::PermissionData& permissions) {
   static const std::vector<std::string> keys = [] {
-    std::vector<std::string> all;
+    std::vector<std::string> all{"plugin:app|set_app_theme"};
     for (const auto& row : services::window::commands()) all.push_back("plugin:window|" + std::string(row.name));
     for (const auto& row : services::webview::commands()) all.push_back("plugin:webview|" + std::string(row.name));
     std::ranges::sort(all);
