@@ -23,7 +23,13 @@
   }
 
   function transformCallback(callback, once = false) {
-    const id = crypto.getRandomValues(new Uint32Array(1))[0]
+    // Drawn until free: with thousands of calls in flight two draws meet now and then, and the
+    // later one would take the earlier call's answer.
+    const draw = new Uint32Array(1)
+    let id
+    do {
+      id = crypto.getRandomValues(draw)[0]
+    } while (callbacks.has(id))
     callbacks.set(id, (data) => {
       if (once) {
         unregisterCallback(id)

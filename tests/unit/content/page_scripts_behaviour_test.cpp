@@ -266,6 +266,23 @@ TEST(PageScripts, CallbacksRegisterRunAndRemoveThemselves) {
   EXPECT_EQ(page.run("JSON.stringify(seen)"), R"(["kept 1","kept 2","once 3"])");
 }
 
+// Two calls in flight never share an identifier: a draw that is taken is drawn again.
+TEST(PageScripts, ACallbackIdentifierInUseIsDrawnAgain) {
+  LoadedPage page;
+  page.run(R"(
+    var internals = window.__ORVIK_INTERNALS__
+    var draws = [7, 7, 7, 8]
+    crypto.getRandomValues = (array) => { array[0] = draws.shift(); return array }
+    var seen = []
+    var first = internals.transformCallback((data) => seen.push('first ' + data), true)
+    var second = internals.transformCallback((data) => seen.push('second ' + data), true)
+    internals.runCallback(first, 1)
+    internals.runCallback(second, 2)
+  )");
+  EXPECT_EQ(page.run("JSON.stringify([first, second, draws.length])"), "[7,8,0]");
+  EXPECT_EQ(page.run("JSON.stringify(seen)"), R"(["first 1","second 2"])");
+}
+
 // --- invoke and the two roads -----------------------------------------------------------------
 
 TEST(PageScripts, InvokeSendsByTheSchemeRoadAndSettlesFromTheResponse) {
