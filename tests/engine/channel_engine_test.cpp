@@ -3,20 +3,10 @@
 // delivers them in index order. A local page fetches by posting (its policy keeps it off the
 // bridge scheme); the live page fetches over the bridge scheme, where bytes arrive as a buffer.
 
-#include <fstream>
-#include <sstream>
-
 #include "engine_fixture.hpp"
 
 namespace orvik::engine_test {
 namespace {
-
-std::string page_file(const std::string& name) {
-  std::ifstream file(std::string(ORVIK_ENGINE_PAGES_DIR) + "/" + name);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 class ChannelEngineTest : public EngineTest {
  protected:
@@ -24,14 +14,14 @@ class ChannelEngineTest : public EngineTest {
   // as the live platform.
   ClientProcess& open(const std::string& page, bool local) {
     if (local) {
-      server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/" + page + "'</script>"});
+      window_ = open_local_page(page, ORVIK_ENGINE_CLIENT_CHANNELS);
     } else {
       server_->serve(live_target(), {.body = page_file(page)});
+      start_client(ORVIK_ENGINE_CLIENT_CHANNELS);
+      window_ = display_->wait_for_window(window_title, 30s);
     }
-    auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS);
-    window_ = display_->wait_for_window(window_title, 30s);
-    EXPECT_TRUE(window_) << client.error_output();
-    return client;
+    EXPECT_TRUE(window_) << client_->error_output();
+    return *client_;
   }
 
   std::optional<WindowInfo> window_;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "client_process.hpp"
@@ -54,6 +56,14 @@ class EngineTest : public ::testing::Test {
     server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/" + page + "'</script>"});
     start_client(executable, extra_environment);
     return display_->wait_for_window(window_title, 30s);
+  }
+
+  // A test page's text, to serve as the live platform.
+  static std::string page_file(const std::string& name) {
+    std::ifstream file(std::string(ORVIK_ENGINE_PAGES_DIR) + "/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
   }
 
   // Page console messages go to either stream.

@@ -2,26 +2,15 @@
 // runs (core calls and channels, dpi values on the wire, window objects' subscriptions, page-only
 // creation events, mocks), and the live page has every namespace but is refused every call.
 
-#include <fstream>
-#include <sstream>
-
 #include "engine_fixture.hpp"
 
 namespace orvik::engine_test {
 namespace {
 
-std::string page_file(const std::string& name) {
-  std::ifstream file(std::string(ORVIK_ENGINE_PAGES_DIR) + "/" + name);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 TEST_F(EngineTest, LocalPageUsesThePageApiAgainstTheFamilies) {
   // The channels client carries the test family that echoes values and streams through channels.
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/page-api.html'</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS);
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("page-api.html", ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
   ASSERT_TRUE(client.wait_for_output("PAGE-API ", 30s)) << client.error_output();
   EXPECT_TRUE(client.wait_for_output(
