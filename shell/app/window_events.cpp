@@ -8,13 +8,10 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include "support/overloaded.hpp"
+
 namespace orvik::app {
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
 
 // Toolkit numbers are doubles; the page gets the integer types of the payload table.
 std::uint32_t unsigned_pixels(double value) {

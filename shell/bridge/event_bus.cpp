@@ -8,6 +8,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "bridge/event_scripts.hpp"
+#include "support/overloaded.hpp"
 
 namespace orvik::bridge {
 
@@ -33,15 +34,6 @@ struct EventBus::Dispatch {
 };
 
 thread_local EventBus::Dispatch* EventBus::innermost_dispatch_ = nullptr;
-
-namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
-}  // namespace
 
 EventBus::Dispatch* EventBus::current_dispatch() const {
   for (Dispatch* dispatch = innermost_dispatch_; dispatch != nullptr; dispatch = dispatch->outer) {

@@ -2,7 +2,32 @@
 
 #include <algorithm>
 
+#include "platform/toolkit_number.hpp"
+
 namespace orvik::platform {
+
+std::vector<WindowChange> creation_changes(const WindowSpec& spec) {
+  std::vector<WindowChange> changes;
+  changes.push_back(window_change::Title{spec.title});
+  // A missing minimum side is 0, a missing maximum side the largest the window system holds.
+  if (spec.min_width || spec.min_height) {
+    changes.push_back(window_change::MinSize{web::Size{spec.min_width.value_or(0), spec.min_height.value_or(0)}});
+  }
+  if (spec.max_width || spec.max_height) {
+    changes.push_back(window_change::MaxSize{
+        web::Size{spec.max_width.value_or(toolkit_coordinate_max), spec.max_height.value_or(toolkit_coordinate_max)}});
+  }
+  changes.push_back(window_change::Flag{WindowFlag::resizable, spec.resizable});
+  changes.push_back(window_change::Flag{WindowFlag::decorations, spec.decorations});
+  changes.push_back(window_change::Flag{WindowFlag::always_on_top, spec.always_on_top});
+  changes.push_back(window_change::Flag{WindowFlag::skip_taskbar, spec.skip_taskbar});
+  changes.push_back(window_change::Flag{WindowFlag::focusable, spec.focusable});
+  if (spec.position) changes.push_back(window_change::Position{*spec.position});
+  if (spec.maximized) changes.push_back(window_change::Flag{WindowFlag::maximized, true});
+  if (spec.fullscreen) changes.push_back(window_change::Flag{WindowFlag::fullscreen, true});
+  if (spec.icon) changes.push_back(window_change::Icon{*spec.icon});
+  return changes;
+}
 
 const std::vector<web::WebviewId>& Window::webviews() const {
   check_ui_thread(ui_thread_);

@@ -43,6 +43,13 @@ struct WindowSpec {
   bool shadow = true;
 };
 
+// The part of a spec that a later change can also set, as those changes in the order a backend
+// applies them at creation, so that creating a window and changing it take one road. The rest is
+// creation-only and each backend places it itself: the first size and centring (made before the
+// window is mapped, where a change would act on a mapped window), visibility and focus on
+// mapping, the theme (not reported as a change at creation) and the shadow.
+std::vector<WindowChange> creation_changes(const WindowSpec& spec);
+
 // What a window reports to its delegate, in the order the window system tells it.
 namespace window_event {
 struct Resized {  // the inner (client area) size

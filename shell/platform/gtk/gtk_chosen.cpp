@@ -2,7 +2,7 @@
 
 #include "platform/gtk/gtk_backend.hpp"
 #include "platform/gtk/gtk_program_identity.hpp"
-#include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/gtk_launcher_entry.hpp"
 
 namespace orvik::platform {
 
@@ -10,7 +10,7 @@ std::unique_ptr<Platform> make_chosen_backend(const BackendSettings& settings) {
   // Docks match the window to the desktop entry named after the identifier; the name is set
   // before the toolkit starts.
   gtk::set_program_identity(settings.program_identifier);
-  gtk::GtkWindowObject::set_launcher_entry(settings.program_identifier + ".desktop");
+  gtk::LauncherEntry::instance().set_desktop_file_id(settings.program_identifier + ".desktop");
   return make_gtk_backend();
 }
 

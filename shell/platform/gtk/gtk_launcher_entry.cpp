@@ -20,4 +20,23 @@ void send_launcher_entry_update(const std::string& desktop_file_id, const Launch
   g_object_unref(bus);
 }
 
+LauncherEntry& LauncherEntry::instance() {
+  static LauncherEntry entry;
+  return entry;
+}
+
+void LauncherEntry::set_count(std::optional<std::int64_t> count) {
+  state_.count = count;
+  send();
+}
+
+void LauncherEntry::set_progress(std::optional<double> progress) {
+  state_.progress = progress;
+  send();
+}
+
+void LauncherEntry::send() const {
+  if (!desktop_file_id_.empty()) send_launcher_entry_update(desktop_file_id_, state_);
+}
+
 }  // namespace orvik::platform::gtk

@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "support/overloaded.hpp"
 #include "web/frame_message_protocol.hpp"
 
 namespace orvik::platform::gtk {
@@ -61,25 +62,27 @@ void GtkWebviewObject::do_set_bounds(std::optional<web::Rect> bounds) {
 
 void GtkWebviewObject::do_apply(const WebviewChange& change) {
   GtkWidget* widget = GTK_WIDGET(view_);
-  if (const auto* shown = std::get_if<webview_change::Visible>(&change)) {
-    gtk_widget_set_visible(widget, shown->visible);
-  } else if (std::holds_alternative<webview_change::Focus>(change)) {
-    gtk_widget_grab_focus(widget);
-  } else if (const auto* zoom = std::get_if<webview_change::Zoom>(&change)) {
-    webkit_web_view_set_zoom_level(view_, zoom->factor);
-  } else if (const auto* color = std::get_if<webview_change::BackgroundColor>(&change)) {
-    const Rgba rgba = color->color.value_or(Rgba{255, 255, 255, 255});
-    const GdkRGBA native{rgba.red / 255.0, rgba.green / 255.0, rgba.blue / 255.0, rgba.alpha / 255.0};
-    webkit_web_view_set_background_color(view_, &native);
-  } else if (std::holds_alternative<webview_change::Print>(change)) {
-    WebKitPrintOperation* operation = webkit_print_operation_new(view_);
-    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
-    webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
-    g_object_unref(operation);
-  } else if (std::holds_alternative<webview_change::ClearBrowsingData>(change)) {
-    WebKitWebsiteDataManager* manager = webkit_web_view_get_website_data_manager(view_);
-    webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
-  }
+  std::visit(Overloaded{
+                 [&](const webview_change::Visible& shown) { gtk_widget_set_visible(widget, shown.visible); },
+                 [&](const webview_change::Focus&) { gtk_widget_grab_focus(widget); },
+                 [&](const webview_change::Zoom& zoom) { webkit_web_view_set_zoom_level(view_, zoom.factor); },
+                 [&](const webview_change::BackgroundColor& color) {
+                   const Rgba rgba = color.color.value_or(Rgba{255, 255, 255, 255});
+                   const GdkRGBA native{rgba.red / 255.0, rgba.green / 255.0, rgba.blue / 255.0, rgba.alpha / 255.0};
+                   webkit_web_view_set_background_color(view_, &native);
+                 },
+                 [&](const webview_change::Print&) {
+                   WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+                   GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+                   webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+                   g_object_unref(operation);
+                 },
+                 [&](const webview_change::ClearBrowsingData&) {
+                   WebKitWebsiteDataManager* manager = webkit_web_view_get_website_data_manager(view_);
+                   webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+                 },
+             },
+             change);
 }
 
 gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {

@@ -4,49 +4,20 @@
 #include "platform/gtk/gtk_compat.hpp"
 #include "platform/gtk/gtk_launcher_entry.hpp"
 #include "platform/toolkit_number.hpp"
+#include "support/overloaded.hpp"
 
 namespace orvik::platform::gtk {
 namespace {
 
-void apply_spec(GtkWindow* window, const WindowSpec& spec) {
-  gtk_window_set_title(window, spec.title.c_str());
-  // Sizes and positions may come from pages: a number the toolkit cannot hold leaves its
-  // setting at the toolkit's default rather than being cast.
+// What a spec sets that no change does: the first size and the centring, made before the window
+// is mapped.
+void apply_creation_only(GtkWindow* window, const WindowSpec& spec) {
+  // Sizes may come from pages: a number the toolkit cannot hold leaves its setting at the
+  // toolkit's default rather than being cast.
   const auto width = checked_toolkit_size(spec.size.width);
   const auto height = checked_toolkit_size(spec.size.height);
   if (width && height) gtk_window_set_default_size(window, *width, *height);
-  GdkGeometry hints{};
-  int mask = 0;
-  if (spec.min_width || spec.min_height) {
-    hints.min_width = checked_toolkit_size(spec.min_width.value_or(0)).value_or(0);
-    hints.min_height = checked_toolkit_size(spec.min_height.value_or(0)).value_or(0);
-    mask |= GDK_HINT_MIN_SIZE;
-  }
-  if (spec.max_width || spec.max_height) {
-    hints.max_width = checked_toolkit_size(spec.max_width.value_or(G_MAXSHORT)).value_or(G_MAXSHORT);
-    hints.max_height = checked_toolkit_size(spec.max_height.value_or(G_MAXSHORT)).value_or(G_MAXSHORT);
-    mask |= GDK_HINT_MAX_SIZE;
-  }
-  if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
-  gtk_window_set_resizable(window, spec.resizable);
-  gtk_window_set_decorated(window, spec.decorations);
-  gtk_window_set_keep_above(window, spec.always_on_top);
-  gtk_window_set_skip_taskbar_hint(window, spec.skip_taskbar);
-  gtk_window_set_accept_focus(window, spec.focusable);
   if (spec.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  if (spec.position) {
-    const auto x = checked_toolkit_int(spec.position->x);
-    const auto y = checked_toolkit_int(spec.position->y);
-    if (x && y) gtk_window_move(window, *x, *y);
-  }
-  if (spec.maximized) gtk_window_maximize(window);
-  if (spec.fullscreen) gtk_window_fullscreen(window);
-  if (spec.icon) {
-    if (GdkPixbuf* pixbuf = pixbuf_from_rgba(*spec.icon)) {
-      gtk_window_set_icon(window, pixbuf);
-      g_object_unref(pixbuf);
-    }
-  }
 }
 
 // A bounded web view sits at its place above the filling one; an unbounded one fills.
@@ -58,18 +29,6 @@ void set_placement(GtkWidget* view, const std::optional<web::Rect>& bounds) {
   gtk_widget_set_margin_top(view, bounds ? checked_toolkit_int(bounds->position.y).value_or(0) : 0);
   gtk_widget_set_size_request(view, bounds ? checked_toolkit_size(bounds->size.width).value_or(-1) : -1,
                               bounds ? checked_toolkit_size(bounds->size.height).value_or(-1) : -1);
-}
-
-std::string& launcher_entry() {
-  static std::string desktop_file_id;
-  return desktop_file_id;
-}
-
-// The badge and progress shown in the dock: one launcher entry for the program, so the last
-// change of any window holds.
-LauncherEntryUpdate& launcher_state() {
-  static LauncherEntryUpdate state;
-  return state;
 }
 
 const char* cursor_name(CursorIcon icon) {
@@ -150,8 +109,6 @@ web::Rect rect_of(const GdkRectangle& area) {
 
 }  // namespace
 
-void GtkWindowObject::set_launcher_entry(std::string desktop_file_id) { launcher_entry() = std::move(desktop_file_id); }
-
 GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, const WindowSpec& spec,
                                  WindowDelegate& delegate, std::function<void(web::WindowId)> gone)
     : Window(ui_thread, id, delegate),
@@ -161,14 +118,10 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
       gone_(std::move(gone)),
       inner_size_(spec.size),
       requested_theme_(spec.theme) {
-  if (spec.min_width || spec.min_height) min_size_ = web::Size{spec.min_width.value_or(0), spec.min_height.value_or(0)};
-  if (spec.max_width || spec.max_height) {
-    max_size_ = web::Size{spec.max_width.value_or(G_MAXSHORT), spec.max_height.value_or(G_MAXSHORT)};
-  }
-  always_on_top_ = spec.always_on_top;
   // Held until the object goes, so that its signals can be disconnected even once destroyed.
   g_object_ref(widget_);
-  apply_spec(GTK_WINDOW(widget_), spec);
+  apply_creation_only(GTK_WINDOW(widget_), spec);
+  for (const WindowChange& change : creation_changes(spec)) do_apply(change);
   gtk_box_pack_end(GTK_BOX(column_), overlay_, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(widget_), column_);
   g_signal_connect(widget_, "delete-event", G_CALLBACK(on_delete_event), this);
@@ -392,104 +345,121 @@ void GtkWindowObject::apply_cursor() {
 
 void GtkWindowObject::do_apply(const WindowChange& change) {
   GtkWindow* window = native();
-  if (const auto* setting = std::get_if<window_change::Flag>(&change)) {
-    set_flag(setting->flag, setting->on);
-  } else if (const auto* title = std::get_if<window_change::Title>(&change)) {
-    gtk_window_set_title(window, title->title.c_str());
-  } else if (std::holds_alternative<window_change::Center>(change)) {
-    GdkWindow* native_window = gtk_widget_get_window(widget_);
-    GdkMonitor* monitor = native_window ? gdk_display_get_monitor_at_window(gtk_widget_get_display(widget_), native_window)
-                                        : gdk_display_get_primary_monitor(gtk_widget_get_display(widget_));
-    if (monitor) {
-      GdkRectangle area{};
-      gdk_monitor_get_workarea(monitor, &area);
-      int width = 0;
-      int height = 0;
-      gtk_window_get_size(window, &width, &height);
-      gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
-    }
-  } else if (const auto* attention = std::get_if<window_change::RequestAttention>(&change)) {
-    gtk_window_set_urgency_hint(window, attention->kind.has_value());
-  } else if (std::holds_alternative<window_change::Focus>(change)) {
-    gtk_window_present(window);
-  } else if (const auto* size = std::get_if<window_change::Size>(&change)) {
-    const auto width = checked_toolkit_size(size->size.width);
-    const auto height = checked_toolkit_size(size->size.height);
-    if (width && height && *width > 0 && *height > 0) gtk_window_resize(window, *width, *height);
-  } else if (const auto* min = std::get_if<window_change::MinSize>(&change)) {
-    min_size_ = min->size;
-    apply_size_hints();
-  } else if (const auto* max = std::get_if<window_change::MaxSize>(&change)) {
-    max_size_ = max->size;
-    apply_size_hints();
-  } else if (const auto* position = std::get_if<window_change::Position>(&change)) {
-    const auto x = checked_toolkit_int(position->position.x);
-    const auto y = checked_toolkit_int(position->position.y);
-    if (x && y) gtk_window_move(window, *x, *y);
-  } else if (const auto* icon = std::get_if<window_change::CursorIconChange>(&change)) {
-    cursor_icon_ = icon->icon;
-    apply_cursor();
-  } else if (const auto* cursor = std::get_if<window_change::CursorPosition>(&change)) {
-    GdkWindow* content = gtk_widget_get_window(overlay_);
-    GdkDevice* pointer = pointer_device(widget_);
-    const auto x = checked_toolkit_int(cursor->position.x);
-    const auto y = checked_toolkit_int(cursor->position.y);
-    if (content && pointer && x && y) {
-      int origin_x = 0;
-      int origin_y = 0;
-      gdk_window_get_origin(content, &origin_x, &origin_y);
-      gdk_device_warp(pointer, gtk_widget_get_screen(widget_), origin_x + *x, origin_y + *y);
-    }
-  } else if (std::holds_alternative<window_change::StartDragging>(change)) {
-    begin_pointer_loop(widget_, [window](int x, int y) { gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME); });
-  } else if (const auto* resize = std::get_if<window_change::StartResizeDragging>(&change)) {
-    const GdkWindowEdge edge = edge_of(resize->direction);
-    begin_pointer_loop(widget_, [window, edge](int x, int y) {
-      gtk_window_begin_resize_drag(window, edge, 1, x, y, GDK_CURRENT_TIME);
-    });
-  } else if (const auto* badge = std::get_if<window_change::BadgeCount>(&change)) {
-    launcher_state().count = badge->count;
-    if (!launcher_entry().empty()) send_launcher_entry_update(launcher_entry(), launcher_state());
-  } else if (const auto* progress = std::get_if<window_change::ProgressBar>(&change)) {
-    const bool shown = progress->status != ProgressStatus::none;
-    launcher_state().progress = shown ? std::optional<double>(static_cast<double>(progress->progress.value_or(0)) / 100.0)
-                                      : std::nullopt;
-    if (!launcher_entry().empty()) send_launcher_entry_update(launcher_entry(), launcher_state());
-  } else if (const auto* window_icon = std::get_if<window_change::Icon>(&change)) {
-    if (GdkPixbuf* pixbuf = pixbuf_from_rgba(window_icon->image)) {
-      gtk_window_set_icon(window, pixbuf);
-      g_object_unref(pixbuf);
-    }
-  } else if (const auto* color = std::get_if<window_change::BackgroundColor>(&change)) {
-    GtkStyleContext* style = gtk_widget_get_style_context(widget_);
-    if (background_) {
-      gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(background_));
-      g_object_unref(background_);
-      background_ = nullptr;
-    }
-    if (color->color) {
-      const auto& rgba = *color->color;
-      const std::string css = "window { background-color: rgba(" + std::to_string(rgba.red) + "," +
-                              std::to_string(rgba.green) + "," + std::to_string(rgba.blue) + "," +
-                              std::to_string(rgba.alpha / 255.0) + "); }";
-      background_ = gtk_css_provider_new();
-      gtk_css_provider_load_from_data(background_, css.c_str(), -1, nullptr);
-      gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(background_), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    }
-  } else if (const auto* theme = std::get_if<window_change::ThemeChange>(&change)) {
-    // An explicit request is evaluated at once; only a window that follows the system hears the
-    // desktop's changes.
-    requested_theme_ = theme->theme;
-    if (requested_theme_ && theme_subscription_) {
-      DesktopThemeWatch::instance().unsubscribe(theme_subscription_);
-      theme_subscription_ = 0;
-    } else if (!requested_theme_ && !theme_subscription_) {
-      theme_subscription_ = DesktopThemeWatch::instance().subscribe([this] { follow_theme(true); });
-    }
-    follow_theme(true);
+  std::visit(
+      Overloaded{
+          [&](const window_change::Flag& setting) { set_flag(setting.flag, setting.on); },
+          [&](const window_change::Title& title) { gtk_window_set_title(window, title.title.c_str()); },
+          [&](const window_change::Center&) {
+            GdkWindow* native_window = gtk_widget_get_window(widget_);
+            GdkDisplay* display = gtk_widget_get_display(widget_);
+            GdkMonitor* monitor = native_window ? gdk_display_get_monitor_at_window(display, native_window)
+                                                : gdk_display_get_primary_monitor(display);
+            if (!monitor) return;
+            GdkRectangle area{};
+            gdk_monitor_get_workarea(monitor, &area);
+            int width = 0;
+            int height = 0;
+            gtk_window_get_size(window, &width, &height);
+            gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+          },
+          [&](const window_change::RequestAttention& attention) {
+            gtk_window_set_urgency_hint(window, attention.kind.has_value());
+          },
+          [&](const window_change::Focus&) { gtk_window_present(window); },
+          [&](const window_change::Size& size) {
+            // Sizes and positions may come from pages: a number the toolkit cannot hold leaves
+            // the window as it is rather than being cast.
+            const auto width = checked_toolkit_size(size.size.width);
+            const auto height = checked_toolkit_size(size.size.height);
+            if (width && height && *width > 0 && *height > 0) gtk_window_resize(window, *width, *height);
+          },
+          [&](const window_change::MinSize& min) {
+            min_size_ = min.size;
+            apply_size_hints();
+          },
+          [&](const window_change::MaxSize& max) {
+            max_size_ = max.size;
+            apply_size_hints();
+          },
+          [&](const window_change::Position& position) {
+            const auto x = checked_toolkit_int(position.position.x);
+            const auto y = checked_toolkit_int(position.position.y);
+            if (x && y) gtk_window_move(window, *x, *y);
+          },
+          [&](const window_change::CursorIconChange& icon) {
+            cursor_icon_ = icon.icon;
+            apply_cursor();
+          },
+          [&](const window_change::CursorPosition& cursor) {
+            GdkWindow* content = gtk_widget_get_window(overlay_);
+            GdkDevice* pointer = pointer_device(widget_);
+            const auto x = checked_toolkit_int(cursor.position.x);
+            const auto y = checked_toolkit_int(cursor.position.y);
+            if (!content || !pointer || !x || !y) return;
+            int origin_x = 0;
+            int origin_y = 0;
+            gdk_window_get_origin(content, &origin_x, &origin_y);
+            gdk_device_warp(pointer, gtk_widget_get_screen(widget_), origin_x + *x, origin_y + *y);
+          },
+          [&](const window_change::StartDragging&) {
+            begin_pointer_loop(widget_, [window](int x, int y) {
+              gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME);
+            });
+          },
+          [&](const window_change::StartResizeDragging& resize) {
+            const GdkWindowEdge edge = edge_of(resize.direction);
+            begin_pointer_loop(widget_, [window, edge](int x, int y) {
+              gtk_window_begin_resize_drag(window, edge, 1, x, y, GDK_CURRENT_TIME);
+            });
+          },
+          [](const window_change::BadgeCount& badge) { LauncherEntry::instance().set_count(badge.count); },
+          [](const window_change::ProgressBar& progress) {
+            const bool shown = progress.status != ProgressStatus::none;
+            LauncherEntry::instance().set_progress(
+                shown ? std::optional<double>(static_cast<double>(progress.progress.value_or(0)) / 100.0) : std::nullopt);
+          },
+          [&](const window_change::Icon& icon) {
+            if (GdkPixbuf* pixbuf = pixbuf_from_rgba(icon.image)) {
+              gtk_window_set_icon(window, pixbuf);
+              g_object_unref(pixbuf);
+            }
+          },
+          [&](const window_change::BackgroundColor& color) { set_background(color.color); },
+          [&](const window_change::ThemeChange& theme) { request_theme(theme.theme); },
+          // No equivalent on this desktop: taken, and nothing changes.
+          [](const window_change::OverlayIcon&) {},
+          [](const window_change::TitleBarStyle&) {},
+      },
+      change);
+}
+
+void GtkWindowObject::set_background(const std::optional<Rgba>& color) {
+  GtkStyleContext* style = gtk_widget_get_style_context(widget_);
+  if (background_) {
+    gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(background_));
+    g_object_unref(background_);
+    background_ = nullptr;
   }
-  // Overlay icons and title-bar styles have no equivalent on this desktop: taken, and nothing
-  // changes.
+  if (!color) return;
+  const std::string css = "window { background-color: rgba(" + std::to_string(color->red) + "," +
+                          std::to_string(color->green) + "," + std::to_string(color->blue) + "," +
+                          std::to_string(color->alpha / 255.0) + "); }";
+  background_ = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(background_, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(background_), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void GtkWindowObject::request_theme(std::optional<Theme> theme) {
+  // An explicit request is evaluated at once; only a window that follows the system hears the
+  // desktop's changes.
+  requested_theme_ = theme;
+  if (requested_theme_ && theme_subscription_) {
+    DesktopThemeWatch::instance().unsubscribe(theme_subscription_);
+    theme_subscription_ = 0;
+  } else if (!requested_theme_ && !theme_subscription_) {
+    theme_subscription_ = DesktopThemeWatch::instance().subscribe([this] { follow_theme(true); });
+  }
+  follow_theme(true);
 }
 
 void GtkWindowObject::do_destroy() {

@@ -19,9 +19,6 @@ class GtkWindowObject final : public Window {
   // `gone` runs when the native window is destroyed, from its destroy signal.
   GtkWindowObject(const UiThread& ui_thread, web::WindowId id, const WindowSpec& spec, WindowDelegate& delegate,
                   std::function<void(web::WindowId)> gone);
-  // Where the desktop's docks learn of badge counts and progress: the launcher entry of the
-  // program's desktop file (set once, before the first window).
-  static void set_launcher_entry(std::string desktop_file_id);
   ~GtkWindowObject() override;
 
   GtkWindow* native() const { return GTK_WINDOW(widget_); }
@@ -43,6 +40,8 @@ class GtkWindowObject final : public Window {
   void set_flag(WindowFlag flag, bool on);
   void apply_size_hints();
   void apply_cursor();
+  void set_background(const std::optional<Rgba>& color);
+  void request_theme(std::optional<Theme> theme);
   web::Size physical(int width, int height) const;
   // Evaluates the effective theme; a change is stored, applied and reported (not at creation,
   // when no page listens yet).

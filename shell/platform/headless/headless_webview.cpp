@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <variant>
 
+#include "support/overloaded.hpp"
+
 namespace orvik::platform {
 namespace {
 
@@ -86,19 +88,15 @@ std::optional<DocumentInfo> HeadlessWebview::do_main_document() const {
 }
 
 void HeadlessWebview::do_apply(const WebviewChange& change) {
-  if (const auto* shown = std::get_if<webview_change::Visible>(&change)) {
-    visible = shown->visible;
-  } else if (std::holds_alternative<webview_change::Focus>(change)) {
-    focused = true;
-  } else if (const auto* zoomed = std::get_if<webview_change::Zoom>(&change)) {
-    zoom = zoomed->factor;
-  } else if (const auto* color = std::get_if<webview_change::BackgroundColor>(&change)) {
-    background_color = color->color;
-  } else if (std::holds_alternative<webview_change::Print>(change)) {
-    ++print_dialogs;
-  } else if (std::holds_alternative<webview_change::ClearBrowsingData>(change)) {
-    ++data_clearings;
-  }
+  std::visit(Overloaded{
+                 [&](const webview_change::Visible& shown) { visible = shown.visible; },
+                 [&](const webview_change::Focus&) { focused = true; },
+                 [&](const webview_change::Zoom& zoomed) { zoom = zoomed.factor; },
+                 [&](const webview_change::BackgroundColor& color) { background_color = color.color; },
+                 [&](const webview_change::Print&) { ++print_dialogs; },
+                 [&](const webview_change::ClearBrowsingData&) { ++data_clearings; },
+             },
+             change);
 }
 
 }  // namespace orvik::platform

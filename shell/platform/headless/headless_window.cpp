@@ -1,6 +1,7 @@
 #include "platform/headless/headless_window.hpp"
 
 #include "platform/headless/headless_backend.hpp"
+#include "support/overloaded.hpp"
 
 namespace orvik::platform {
 
@@ -9,21 +10,7 @@ HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, web::WindowId id, Win
   inner_.size = spec_.size;
   // Placed by the simulated window system: the frame at the desktop's top-left corner.
   inner_.position = {0, spec_.decorations ? title_bar_height : 0};
-  if (spec_.position) {
-    inner_.position = *spec_.position;
-  } else if (spec_.center) {
-    const auto monitors = platform.monitors();
-    if (!monitors.empty()) {
-      const auto& area = monitors.front().work_area;
-      inner_.position = {area.position.x + (area.size.width - inner_.size.width) / 2,
-                         area.position.y + (area.size.height - inner_.size.height) / 2};
-    }
-  }
-  flags_[WindowFlag::resizable] = spec_.resizable;
-  flags_[WindowFlag::decorations] = spec_.decorations;
-  flags_[WindowFlag::always_on_top] = spec_.always_on_top;
-  flags_[WindowFlag::skip_taskbar] = spec_.skip_taskbar;
-  flags_[WindowFlag::focusable] = spec_.focusable;
+  if (spec_.center) center();
   flags_[WindowFlag::visible] = spec_.visible;
   flags_[WindowFlag::maximizable] = true;
   flags_[WindowFlag::minimizable] = true;
@@ -32,10 +19,18 @@ HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, web::WindowId id, Win
   flags_[WindowFlag::cursor_visible] = true;
   flags_[WindowFlag::shadow] = true;
   focused_ = spec_.visible && spec_.focus;
-  if (spec_.maximized) set_flag(WindowFlag::maximized, true);
-  if (spec_.fullscreen) set_flag(WindowFlag::fullscreen, true);
+  // Not recorded among the changes the window took: they are its creation.
+  for (const WindowChange& change : creation_changes(spec_)) take(change);
   requested_theme_ = spec_.theme;
   follow_theme(false);
+}
+
+void HeadlessWindow::center() {
+  const auto monitors = platform_.monitors();
+  if (monitors.empty()) return;
+  const auto& area = monitors.front().work_area;
+  inner_.position = {area.position.x + (area.size.width - inner_.size.width) / 2,
+                     area.position.y + (area.size.height - inner_.size.height) / 2};
 }
 
 void HeadlessWindow::follow_theme(bool report_change) {
@@ -110,28 +105,43 @@ void HeadlessWindow::set_flag(WindowFlag which, bool on) {
 
 void HeadlessWindow::do_apply(const WindowChange& change) {
   changes_.push_back(change);
-  if (const auto* setting = std::get_if<window_change::Flag>(&change)) {
-    set_flag(setting->flag, setting->on);
-  } else if (const auto* title = std::get_if<window_change::Title>(&change)) {
-    title_ = title->title;
-  } else if (const auto* size = std::get_if<window_change::Size>(&change)) {
-    resize(size->size);
-  } else if (const auto* position = std::get_if<window_change::Position>(&change)) {
-    inner_.position = position->position;
-    if (flag(WindowFlag::decorations)) inner_.position.y += title_bar_height;
-  } else if (std::holds_alternative<window_change::Center>(change)) {
-    const auto monitors = platform_.monitors();
-    if (!monitors.empty()) {
-      const auto& area = monitors.front().work_area;
-      inner_.position = {area.position.x + (area.size.width - inner_.size.width) / 2,
-                         area.position.y + (area.size.height - inner_.size.height) / 2};
-    }
-  } else if (std::holds_alternative<window_change::Focus>(change)) {
-    if (flag(WindowFlag::focusable) && flag(WindowFlag::visible)) focused_ = true;
-  } else if (const auto* theme = std::get_if<window_change::ThemeChange>(&change)) {
-    requested_theme_ = theme->theme;
-    follow_theme(true);
-  }
+  take(change);
+}
+
+void HeadlessWindow::take(const WindowChange& change) {
+  std::visit(Overloaded{
+                 [&](const window_change::Flag& setting) { set_flag(setting.flag, setting.on); },
+                 [&](const window_change::Title& title) { title_ = title.title; },
+                 [&](const window_change::Size& size) { resize(size.size); },
+                 [&](const window_change::Position& position) {
+                   // The frame's corner: the client area lies below a title bar.
+                   inner_.position = position.position;
+                   if (flag(WindowFlag::decorations)) inner_.position.y += title_bar_height;
+                 },
+                 [&](const window_change::Center&) { center(); },
+                 [&](const window_change::Focus&) {
+                   if (flag(WindowFlag::focusable) && flag(WindowFlag::visible)) focused_ = true;
+                 },
+                 [&](const window_change::ThemeChange& theme) {
+                   requested_theme_ = theme.theme;
+                   follow_theme(true);
+                 },
+                 // Nothing the model answers: a test reads them from changes().
+                 [](const window_change::RequestAttention&) {},
+                 [](const window_change::MinSize&) {},
+                 [](const window_change::MaxSize&) {},
+                 [](const window_change::CursorIconChange&) {},
+                 [](const window_change::CursorPosition&) {},
+                 [](const window_change::StartDragging&) {},
+                 [](const window_change::StartResizeDragging&) {},
+                 [](const window_change::BadgeCount&) {},
+                 [](const window_change::ProgressBar&) {},
+                 [](const window_change::Icon&) {},
+                 [](const window_change::OverlayIcon&) {},
+                 [](const window_change::BackgroundColor&) {},
+                 [](const window_change::TitleBarStyle&) {},
+             },
+             change);
 }
 
 void HeadlessWindow::raise(const WindowEvent& event) {

@@ -42,7 +42,10 @@ class HeadlessWindow final : public Window {
   void do_apply(const WindowChange& change) override;
   void do_destroy() override;
 
+  // Applies a change without recording it.
+  void take(const WindowChange& change);
   void set_flag(WindowFlag flag, bool on);
+  void center();
   void follow_theme(bool report_change);
   void resize(web::Size size);
 
