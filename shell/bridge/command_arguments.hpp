@@ -18,6 +18,7 @@
 
 #include "bridge/call.hpp"
 #include "support/result.hpp"
+#include "support/try.hpp"
 
 namespace orvik::bridge {
 
@@ -67,9 +68,8 @@ class CommandArguments {
   template <class Decode>
   [[nodiscard]] auto required(std::string_view key, Decode&& decode) const
       -> Result<std::decay_t<decltype(*decode(std::declval<const boost::json::value&>()))>> {
-    auto found = find(key, true);
-    if (!found) return Failure{std::move(found).error()};
-    return decoded(key, decode(**found));
+    auto found = ORVIK_TRY(find(key, true));
+    return decoded(key, decode(*found));
   }
 
   // The value under `key`; absent or null gives nothing.
@@ -77,12 +77,10 @@ class CommandArguments {
   [[nodiscard]] auto optional(std::string_view key, Decode&& decode) const
       -> Result<std::optional<std::decay_t<decltype(*decode(std::declval<const boost::json::value&>()))>>> {
     using Value = std::decay_t<decltype(*decode(std::declval<const boost::json::value&>()))>;
-    auto found = find(key, false);
-    if (!found) return Failure{std::move(found).error()};
-    if (*found == nullptr) return std::optional<Value>{};
-    auto value = decoded(key, decode(**found));
-    if (!value) return Failure{std::move(value).error()};
-    return std::optional<Value>{std::move(*value)};
+    auto found = ORVIK_TRY(find(key, false));
+    if (found == nullptr) return std::optional<Value>{};
+    auto value = ORVIK_TRY(decoded(key, decode(*found)));
+    return std::optional<Value>{std::move(value)};
   }
 
   // The first key that some object within the value under `key` names twice, read from the

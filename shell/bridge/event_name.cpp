@@ -3,6 +3,7 @@
 #include "bridge/command_arguments.hpp"
 #include "support/alphanumeric.hpp"
 #include "support/text.hpp"
+#include "support/try.hpp"
 
 namespace orvik::bridge {
 
@@ -20,9 +21,8 @@ Result<EventName> EventName::parse(std::string_view name) {
 }
 
 Result<EventName> decode_event_name(const boost::json::value& value) {
-  auto text = decode_string(value);
-  if (!text) return Failure{std::move(text).error()};
-  return EventName::parse(*text);
+  auto text = ORVIK_TRY(decode_string(value));
+  return EventName::parse(text);
 }
 
 }  // namespace orvik::bridge

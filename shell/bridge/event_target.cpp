@@ -6,6 +6,7 @@
 #include <boost/json/object.hpp>
 
 #include "bridge/command_arguments.hpp"
+#include "support/try.hpp"
 
 namespace orvik::bridge {
 
@@ -82,9 +83,8 @@ Result<EventTarget> decode_event_target(const boost::json::value& value) {
 
   const auto* label_value = object.if_contains("label");
   if (label_value == nullptr) return Failure{"missing field `label`"};
-  auto label = decode_string(*label_value);
-  if (!label) return Failure{std::move(label).error()};
-  target.label = std::move(*label);
+  auto label = ORVIK_TRY(decode_string(*label_value));
+  target.label = std::move(label);
   return target;
 }
 

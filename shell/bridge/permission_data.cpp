@@ -1,5 +1,7 @@
 #include "bridge/permission_data.hpp"
 
+#include "support/try.hpp"
+
 
 namespace orvik::bridge {
 
@@ -35,8 +37,8 @@ Result<PermissionData> load_permission_data(const PermissionTables& tables) {
   PermissionData data;
   data.manifests = tables.manifests;
   data.application_manifest = tables.application_manifest;
-  if (auto status = add_grants(data.allowed, tables.allowed); !status) return Failure{status.error()};
-  if (auto status = add_grants(data.denied, tables.denied); !status) return Failure{status.error()};
+  ORVIK_TRY(add_grants(data.allowed, tables.allowed));
+  ORVIK_TRY(add_grants(data.denied, tables.denied));
   return data;
 }
 

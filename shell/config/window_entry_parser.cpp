@@ -17,6 +17,7 @@
 #include "config/duplicate_keys.hpp"
 #include "config/json_reading.hpp"
 #include "config/window_value_forms.hpp"
+#include "support/try.hpp"
 
 namespace orvik::config {
 
@@ -32,8 +33,7 @@ Status read_into(const json::value& value, std::string& out) { return read_text(
 
 template <class T>
 Status assign(Result<T> parsed, T& out) {
-  if (!parsed) return Failure{std::move(parsed).error()};
-  out = std::move(parsed).value();
+  out = ORVIK_TRY(std::move(parsed));
   return {};
 }
 
@@ -74,9 +74,7 @@ Status read_proxy_url_member(const json::value& value, WindowEntry& entry) {
     entry.proxy_url.reset();
     return {};
   }
-  auto url = read_proxy_url(value);
-  if (!url) return Failure{std::move(url).error()};
-  entry.proxy_url = std::move(url).value();
+  entry.proxy_url = ORVIK_TRY(read_proxy_url(value));
   return {};
 }
 
@@ -206,7 +204,7 @@ Result<WindowEntry> parse_window_entry(const json::value& input) {
     if (!index) return Failure{"unknown field `" + std::string(key) + "`, expected one of " + accepted_keys_text()};
     if (seen.test(*index)) return duplicate_field(fields[*index].name);
     seen.set(*index);
-    if (auto status = fields[*index].read(member.value(), entry); !status) return Failure{std::move(status).error()};
+    ORVIK_TRY(fields[*index].read(member.value(), entry));
   }
   return entry;
 }

@@ -13,6 +13,7 @@
 #include "config/color_value.hpp"
 #include "config/json_reading.hpp"
 #include "support/text.hpp"
+#include "support/try.hpp"
 
 namespace orvik::config {
 
@@ -28,27 +29,25 @@ Status read_optional(const json::value& value, std::optional<T>& out, Read read)
     out.reset();
     return {};
   }
-  auto parsed = read(value);
-  if (!parsed) return Failure{std::move(parsed).error()};
-  out = std::move(parsed).value();
+  out = ORVIK_TRY(read(value));
   return {};
 }
 
 Result<std::string> text_of(const json::value& value) {
   std::string text;
-  if (auto status = read_text(value, text); !status) return Failure{status.error()};
+  ORVIK_TRY(read_text(value, text));
   return text;
 }
 
 Result<double> number_of(const json::value& value) {
   double number = 0;
-  if (auto status = read_number(value, number); !status) return Failure{status.error()};
+  ORVIK_TRY(read_number(value, number));
   return number;
 }
 
 Result<bool> flag_of(const json::value& value) {
   bool flag = false;
-  if (auto status = read_flag(value, flag); !status) return Failure{status.error()};
+  ORVIK_TRY(read_flag(value, flag));
   return flag;
 }
 
@@ -81,41 +80,35 @@ std::optional<std::array<std::uint32_t, 2>> margin_of(const json::value& value) 
 }  // namespace
 
 Result<WebviewUrl> read_webview_url(const json::value& value) {
-  auto text = text_of(value);
-  if (!text) return Failure{std::move(text).error()};
-  return WebviewUrl::classify(std::move(text).value());
+  return WebviewUrl::classify(ORVIK_TRY(text_of(value)));
 }
 
 Result<Theme> read_theme(const json::value& value) {
-  auto text = text_of(value);
-  if (!text) return Failure{std::move(text).error()};
-  return ascii_lowercase(*text) == "dark" ? Theme::dark : Theme::light;
+  auto text = ORVIK_TRY(text_of(value));
+  return ascii_lowercase(text) == "dark" ? Theme::dark : Theme::light;
 }
 
 Result<TitleBarStyle> read_title_bar_style(const json::value& value) {
-  auto text = text_of(value);
-  if (!text) return Failure{std::move(text).error()};
-  const auto lower = ascii_lowercase(*text);
+  auto text = ORVIK_TRY(text_of(value));
+  const auto lower = ascii_lowercase(text);
   if (lower == "overlay") return TitleBarStyle::overlay;
   if (lower == "transparent") return TitleBarStyle::transparent;
   return TitleBarStyle::visible;
 }
 
 Result<BackgroundThrottling> read_background_throttling(const json::value& value) {
-  auto text = text_of(value);
-  if (!text) return Failure{std::move(text).error()};
-  if (*text == "disabled") return BackgroundThrottling::disabled;
-  if (*text == "suspend") return BackgroundThrottling::suspend;
-  if (*text == "throttle") return BackgroundThrottling::throttle;
-  return unknown_variant(*text, {"disabled", "suspend", "throttle"});
+  auto text = ORVIK_TRY(text_of(value));
+  if (text == "disabled") return BackgroundThrottling::disabled;
+  if (text == "suspend") return BackgroundThrottling::suspend;
+  if (text == "throttle") return BackgroundThrottling::throttle;
+  return unknown_variant(text, {"disabled", "suspend", "throttle"});
 }
 
 Result<ScrollBarStyle> read_scroll_bar_style(const json::value& value) {
-  auto text = text_of(value);
-  if (!text) return Failure{std::move(text).error()};
-  if (*text == "default") return ScrollBarStyle::standard;
-  if (*text == "fluentOverlay") return ScrollBarStyle::fluent_overlay;
-  return unknown_variant(*text, {"default", "fluentOverlay"});
+  auto text = ORVIK_TRY(text_of(value));
+  if (text == "default") return ScrollBarStyle::standard;
+  if (text == "fluentOverlay") return ScrollBarStyle::fluent_overlay;
+  return unknown_variant(text, {"default", "fluentOverlay"});
 }
 
 Result<PreventOverflow> read_prevent_overflow(const json::value& value) {
@@ -130,7 +123,7 @@ Result<LogicalPoint> read_logical_point(const json::value& value) {
     double coordinates[2] = {0, 0};
     for (std::size_t i = 0; i < 2; ++i) {
       if (i >= items->size()) return invalid_length(i, "struct LogicalPoint with 2 elements");
-      if (auto status = read_number((*items)[i], coordinates[i]); !status) return Failure{status.error()};
+      ORVIK_TRY(read_number((*items)[i], coordinates[i]));
     }
     if (items->size() > 2) return invalid_length(items->size(), "fewer elements in array");
     return LogicalPoint{coordinates[0], coordinates[1]};
@@ -143,7 +136,7 @@ Result<LogicalPoint> read_logical_point(const json::value& value) {
     std::optional<double>* target = field.key() == "x" ? &x : field.key() == "y" ? &y : nullptr;
     if (!target) continue;  // other keys are ignored
     double number = 0;
-    if (auto status = read_number(field.value(), number); !status) return Failure{status.error()};
+    ORVIK_TRY(read_number(field.value(), number));
     *target = number;
   }
   if (!x) return missing_field("x");
@@ -165,9 +158,7 @@ Result<WindowEffects> read_window_effects(const json::value& value) {
       const auto* names = item.if_array();
       if (!names) return invalid_type(item, "a sequence");
       for (const auto& name : *names) {
-        auto text = text_of(name);
-        if (!text) return Failure{std::move(text).error()};
-        effects.effects.push_back(std::move(text).value());
+        effects.effects.push_back(ORVIK_TRY(text_of(name)));
       }
     } else if (key == "state") {
       status = read_optional(item, effects.state, text_of);
@@ -191,16 +182,15 @@ Result<std::array<std::uint8_t, 16>> read_data_store_identifier(const json::valu
   std::array<std::uint8_t, 16> identifier{};
   for (std::size_t i = 0; i < identifier.size(); ++i) {
     if (i >= items->size()) return invalid_length(i, expected);
-    if (auto status = read_u8((*items)[i], identifier[i]); !status) return Failure{status.error()};
+    ORVIK_TRY(read_u8((*items)[i], identifier[i]));
   }
   if (items->size() > identifier.size()) return invalid_length(items->size(), "fewer elements in array");
   return identifier;
 }
 
 Result<std::string> read_proxy_url(const json::value& value) {
-  auto text = text_of(value);
-  if (!text) return Failure{std::move(text).error()};
-  if (!boost::urls::parse_absolute_uri(*text)) return invalid_value(value, "an absolute URL");
+  auto text = ORVIK_TRY(text_of(value));
+  if (!boost::urls::parse_absolute_uri(text)) return invalid_value(value, "an absolute URL");
   return text;
 }
 

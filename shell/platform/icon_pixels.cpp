@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "support/try.hpp"
+
 namespace orvik::platform {
 namespace {
 
@@ -47,13 +49,12 @@ Result<RgbaImage> rgba_from_icon_bitmaps(std::vector<std::uint8_t> color_bgra, c
                    std::to_string(expected_size)};
   }
   if (has_no_alpha(color_bgra)) {
-    auto mask = read_mask();
-    if (!mask) return Failure{std::move(mask).error()};
-    if (mask->size() != expected_size) {
-      return Failure{"the mask bitmap holds " + std::to_string(mask->size()) + " bytes, not " +
+    auto mask = ORVIK_TRY(read_mask());
+    if (mask.size() != expected_size) {
+      return Failure{"the mask bitmap holds " + std::to_string(mask.size()) + " bytes, not " +
                      std::to_string(expected_size)};
     }
-    apply_mask_as_alpha(color_bgra, *mask);
+    apply_mask_as_alpha(color_bgra, mask);
   }
   swap_red_and_blue(color_bgra);
   return RgbaImage{std::move(color_bgra), width, height};

@@ -10,6 +10,7 @@
 #include "services/path/path_family.hpp"
 #include "services/webview/webview_family.hpp"
 #include "services/window/window_family.hpp"
+#include "support/try.hpp"
 
 namespace orvik::services {
 
@@ -22,9 +23,8 @@ std::span<const FamilyDefinition> builtin_family_definitions() {
 Result<Families> builtin_families(const FamilyServices& services) {
   Families families;
   for (const auto& definition : builtin_family_definitions()) {
-    auto family = definition.make(services);
-    if (!family) return Failure{std::move(family).error()};
-    families.push_back(std::move(*family));
+    auto family = ORVIK_TRY(definition.make(services));
+    families.push_back(std::move(family));
   }
   return families;
 }

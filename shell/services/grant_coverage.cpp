@@ -18,12 +18,10 @@ std::vector<FamilyCoverage> grant_coverage(std::span<const FamilyDefinition> def
     if (added) coverage.family = std::string(name.family);
 
     const auto definition = std::ranges::find(definitions, name.family, &FamilyDefinition::name);
-    const std::vector<std::string_view> provided =
-        definition == definitions.end() ? std::vector<std::string_view>{} : definition->commands();
+    static const std::vector<std::string_view> none;
+    const auto& provided = definition == definitions.end() ? none : definition->commands;
     coverage.built = !provided.empty();
-    const std::vector<std::string_view> absent = definition == definitions.end() || !definition->unprovided
-                                                     ? std::vector<std::string_view>{}
-                                                     : definition->unprovided();
+    const auto& absent = definition == definitions.end() ? none : definition->unprovided;
     const bool known = std::ranges::find(provided, name.command) != provided.end() ||
                        std::ranges::find(absent, name.command) != absent.end();
     // A command key granted more than once (several entries) is listed once.

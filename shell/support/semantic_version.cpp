@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "support/try.hpp"
+
 namespace orvik {
 namespace {
 
@@ -65,21 +67,18 @@ Result<SemanticVersion> SemanticVersion::parse(std::string_view text) {
 
   const auto plus = text.find('+');
   if (plus != std::string_view::npos) {
-    auto build = split_identifiers(text.substr(plus + 1), "build metadata");
-    if (!build) return Failure{std::move(build).error()};
-    for (const auto identifier : *build) version.build.emplace_back(identifier);
+    auto build = ORVIK_TRY(split_identifiers(text.substr(plus + 1), "build metadata"));
+    for (const auto identifier : build) version.build.emplace_back(identifier);
     text = text.substr(0, plus);
   }
 
   const auto hyphen = text.find('-');
   if (hyphen != std::string_view::npos) {
-    auto prerelease = split_identifiers(text.substr(hyphen + 1), "pre-release");
-    if (!prerelease) return Failure{std::move(prerelease).error()};
-    for (const auto identifier : *prerelease) {
+    auto prerelease = ORVIK_TRY(split_identifiers(text.substr(hyphen + 1), "pre-release"));
+    for (const auto identifier : prerelease) {
       if (all_digits(identifier)) {
-        auto number = parse_number(identifier, "numeric pre-release identifier");
-        if (!number) return Failure{std::move(number).error()};
-        version.prerelease.emplace_back(*number);
+        auto number = ORVIK_TRY(parse_number(identifier, "numeric pre-release identifier"));
+        version.prerelease.emplace_back(number);
       } else {
         version.prerelease.emplace_back(std::string(identifier));
       }
@@ -94,9 +93,8 @@ Result<SemanticVersion> SemanticVersion::parse(std::string_view text) {
     if ((index < 2) == (dot == std::string_view::npos)) {
       return Failure{"a version is MAJOR.MINOR.PATCH"};
     }
-    auto number = parse_number(text.substr(0, dot), kPartNames[index]);
-    if (!number) return Failure{std::move(number).error()};
-    *parts[index] = *number;
+    auto number = ORVIK_TRY(parse_number(text.substr(0, dot), kPartNames[index]));
+    *parts[index] = number;
     text = index < 2 ? text.substr(dot + 1) : std::string_view{};
   }
   return version;

@@ -1,5 +1,6 @@
 #include "url_pattern/url_pattern.hpp"
 
+#include "support/try.hpp"
 #include "url_pattern/url_pattern_canonical.hpp"
 #include "url_pattern/url_pattern_component.hpp"
 #include "url_pattern/url_pattern_init.hpp"
@@ -54,19 +55,17 @@ std::optional<UrlPatternResult> match_components(const UrlPattern::Compiled& com
 
 Result<UrlPattern> UrlPattern::compile(std::string_view pattern, std::optional<std::string_view> base_url,
                                        UrlPatternOptions options) {
-  auto init = parse_constructor_string(pattern);
-  if (!init) return Failure{init.error()};
-  if (!base_url && !init->protocol) {
+  auto init = ORVIK_TRY(parse_constructor_string(pattern));
+  if (!base_url && !init.protocol) {
     return Failure{"a relative URL pattern needs a base URL"};
   }
-  if (base_url) init->base_url = std::string(*base_url);
-  return compile(*init, options);
+  if (base_url) init.base_url = std::string(*base_url);
+  return compile(init, options);
 }
 
 Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOptions options) {
-  auto processed = process_init(init, InitType::Pattern, {});
-  if (!processed) return Failure{processed.error()};
-  UrlPatternInit& p = *processed;
+  auto processed = ORVIK_TRY(process_init(init, InitType::Pattern, {}));
+  UrlPatternInit& p = processed;
   for (auto* member : {&p.protocol, &p.username, &p.password, &p.hostname, &p.port, &p.pathname,
                        &p.search, &p.hash}) {
     if (!*member) *member = "*";
@@ -93,9 +92,8 @@ Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOpt
        hostname_options()},
       {&compiled->port, &*p.port, canonicalize_port_alone, default_options()}};
   for (const Step& step : early_steps) {
-    auto component = compile_component(*step.input, step.encode, step.options);
-    if (!component) return Failure{component.error()};
-    *step.target = std::move(*component);
+    auto component = ORVIK_TRY(compile_component(*step.input, step.encode, step.options));
+    *step.target = std::move(component);
   }
   PatternOptions path_options = pathname_options();
   path_options.ignore_case = options.ignore_case;
@@ -106,9 +104,8 @@ Result<UrlPattern> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOpt
       {&compiled->search, &*p.search, canonicalize_search, case_options},
       {&compiled->hash, &*p.hash, canonicalize_hash, case_options}};
   for (const Step& step : late_steps) {
-    auto component = compile_component(*step.input, step.encode, step.options);
-    if (!component) return Failure{component.error()};
-    *step.target = std::move(*component);
+    auto component = ORVIK_TRY(compile_component(*step.input, step.encode, step.options));
+    *step.target = std::move(component);
   }
   return UrlPattern(std::move(compiled));
 }

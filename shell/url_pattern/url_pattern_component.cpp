@@ -1,5 +1,6 @@
 #include "url_pattern/url_pattern_component.hpp"
 
+#include "support/try.hpp"
 #include "url_pattern/url_pattern_unicode.hpp"
 
 namespace orvik::url_pattern::detail {
@@ -10,14 +11,12 @@ PatternOptions pathname_options() { return {"/", "/", false}; }
 
 Result<Component> compile_component(std::string_view input, EncodingCallback encode,
                                      const PatternOptions& options) {
-  auto parts = parse_pattern_string(input, options, encode);
-  if (!parts) return Failure{parts.error()};
-  GeneratedRegex generated = generate_regular_expression(*parts, options);
-  auto regex = Regex::compile(to_code_points(generated.source), options.ignore_case);
-  if (!regex) return Failure{regex.error()};
-  Component component{generate_pattern_string(*parts, options), std::move(*regex),
+  auto parts = ORVIK_TRY(parse_pattern_string(input, options, encode));
+  GeneratedRegex generated = generate_regular_expression(parts, options);
+  auto regex = ORVIK_TRY(Regex::compile(to_code_points(generated.source), options.ignore_case));
+  Component component{generate_pattern_string(parts, options), std::move(regex),
                       std::move(generated.group_names), false};
-  for (const Part& part : *parts) {
+  for (const Part& part : parts) {
     component.has_regexp_groups = component.has_regexp_groups || part.type == PartType::Regexp;
   }
   return component;

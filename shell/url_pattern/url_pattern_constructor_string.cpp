@@ -4,6 +4,7 @@
 // component.
 
 #include "url_pattern/url_pattern_canonical.hpp"
+#include "support/try.hpp"
 #include "url_pattern/url_pattern_component.hpp"
 #include "url_pattern/url_pattern_init.hpp"
 #include "url_pattern/url_pattern_tokenizer.hpp"
@@ -266,9 +267,8 @@ class ConstructorStringParser {
 
 Result<UrlPatternInit> parse_constructor_string(std::string_view input) {
   std::u32string code_points = to_code_points(input);
-  auto tokens = tokenize(code_points, TokenizePolicy::Lenient);
-  if (!tokens) return Failure{tokens.error()};
-  return ConstructorStringParser(std::move(code_points), std::move(*tokens)).run();
+  auto tokens = ORVIK_TRY(tokenize(code_points, TokenizePolicy::Lenient));
+  return ConstructorStringParser(std::move(code_points), std::move(tokens)).run();
 }
 
 }  // namespace orvik::url_pattern::detail

@@ -1,5 +1,6 @@
 #include "url_pattern/url_pattern_init.hpp"
 
+#include "support/try.hpp"
 #include "url_pattern/url_pattern_canonical.hpp"
 #include "url_pattern/url_pattern_parts.hpp"
 #include "url_pattern/url_pattern_url.hpp"
@@ -58,33 +59,28 @@ Result<UrlPatternInit> process_init(const UrlPatternInit& init, InitType type,
   if (init.protocol) {
     std::string value = *init.protocol;
     if (value.ends_with(':')) value.pop_back();
-    auto processed = for_url(type, std::move(value), canonicalize_protocol);
-    if (!processed) return Failure{processed.error()};
-    result.protocol = std::move(*processed);
+    auto processed = ORVIK_TRY(for_url(type, std::move(value), canonicalize_protocol));
+    result.protocol = std::move(processed);
   }
   if (init.username) {
-    auto processed = for_url(type, *init.username, canonicalize_username);
-    if (!processed) return Failure{processed.error()};
-    result.username = std::move(*processed);
+    auto processed = ORVIK_TRY(for_url(type, *init.username, canonicalize_username));
+    result.username = std::move(processed);
   }
   if (init.password) {
-    auto processed = for_url(type, *init.password, canonicalize_password);
-    if (!processed) return Failure{processed.error()};
-    result.password = std::move(*processed);
+    auto processed = ORVIK_TRY(for_url(type, *init.password, canonicalize_password));
+    result.password = std::move(processed);
   }
   if (init.hostname) {
-    auto processed = for_url(type, *init.hostname, canonicalize_hostname);
-    if (!processed) return Failure{processed.error()};
-    result.hostname = std::move(*processed);
+    auto processed = ORVIK_TRY(for_url(type, *init.hostname, canonicalize_hostname));
+    result.hostname = std::move(processed);
   }
   const std::string protocol_value = result.protocol.value_or("");
   if (init.port) {
     if (type == InitType::Pattern) {
       result.port = *init.port;
     } else {
-      auto processed = canonicalize_port(*init.port, protocol_value);
-      if (!processed) return Failure{processed.error()};
-      result.port = std::move(*processed);
+      auto processed = ORVIK_TRY(canonicalize_port(*init.port, protocol_value));
+      result.port = std::move(processed);
     }
   }
   if (init.pathname) {
@@ -98,24 +94,21 @@ Result<UrlPatternInit> process_init(const UrlPatternInit& init, InitType type,
       result.pathname = std::move(pathname);
     } else {
       const bool special = is_special_scheme(protocol_value) || protocol_value.empty();
-      auto processed = special ? canonicalize_pathname(pathname) : canonicalize_opaque_pathname(pathname);
-      if (!processed) return Failure{processed.error()};
-      result.pathname = std::move(*processed);
+      auto processed = ORVIK_TRY(special ? canonicalize_pathname(pathname) : canonicalize_opaque_pathname(pathname));
+      result.pathname = std::move(processed);
     }
   }
   if (init.search) {
     std::string value = *init.search;
     if (value.starts_with('?')) value.erase(0, 1);
-    auto processed = for_url(type, std::move(value), canonicalize_search);
-    if (!processed) return Failure{processed.error()};
-    result.search = std::move(*processed);
+    auto processed = ORVIK_TRY(for_url(type, std::move(value), canonicalize_search));
+    result.search = std::move(processed);
   }
   if (init.hash) {
     std::string value = *init.hash;
     if (value.starts_with('#')) value.erase(0, 1);
-    auto processed = for_url(type, std::move(value), canonicalize_hash);
-    if (!processed) return Failure{processed.error()};
-    result.hash = std::move(*processed);
+    auto processed = ORVIK_TRY(for_url(type, std::move(value), canonicalize_hash));
+    result.hash = std::move(processed);
   }
   return result;
 }

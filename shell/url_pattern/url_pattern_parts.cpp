@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/try.hpp"
 #include "url_pattern/url_pattern_tokenizer.hpp"
 #include "url_pattern/url_pattern_unicode.hpp"
 
@@ -212,9 +213,8 @@ std::string escape_regexp_string(std::string_view text) {
 
 Result<std::vector<Part>> parse_pattern_string(std::string_view input, const PatternOptions& options,
                                                EncodingCallback encode) {
-  auto tokens = tokenize(to_code_points(input), TokenizePolicy::Strict);
-  if (!tokens) return Failure{tokens.error()};
-  return PatternParser(std::move(*tokens), options, encode).run();
+  auto tokens = ORVIK_TRY(tokenize(to_code_points(input), TokenizePolicy::Strict));
+  return PatternParser(std::move(tokens), options, encode).run();
 }
 
 GeneratedRegex generate_regular_expression(const std::vector<Part>& parts,

@@ -8,6 +8,7 @@
 
 #include "services/image/image_resource.hpp"
 #include "support/bundle_marker.hpp"
+#include "support/try.hpp"
 
 namespace orvik::services::app {
 
@@ -51,9 +52,8 @@ CommandResult supports_multiple_windows(const FamilyServices&, const NoArguments
 struct ExitArguments {
   std::int32_t code;
   [[nodiscard]] static Result<ExitArguments> decode(const CommandArguments& arguments) {
-    auto code = arguments.required("code", bridge::decode_i32);
-    if (!code) return Failure{std::move(code).error()};
-    return ExitArguments{*code};
+    auto code = ORVIK_TRY(arguments.required("code", bridge::decode_i32));
+    return ExitArguments{code};
   }
 };
 
@@ -72,14 +72,13 @@ CommandResult default_window_icon(const FamilyServices& services, const NoArgume
 struct ThemeArguments {
   std::optional<platform::Theme> theme;
   [[nodiscard]] static Result<ThemeArguments> decode(const CommandArguments& arguments) {
-    auto theme = arguments.optional("theme", [](const boost::json::value& value) -> Result<platform::Theme> {
+    auto theme = ORVIK_TRY(arguments.optional("theme", [](const boost::json::value& value) -> Result<platform::Theme> {
       if (!value.is_string()) return Failure{bridge::invalid_type_message(value, "a string")};
       if (value.get_string() == "light") return platform::Theme::light;
       if (value.get_string() == "dark") return platform::Theme::dark;
       return Failure{"unknown variant `" + std::string(value.get_string()) + "`, expected `light` or `dark`"};
-    });
-    if (!theme) return Failure{std::move(theme).error()};
-    return ThemeArguments{*theme};
+    }));
+    return ThemeArguments{theme};
   }
 };
 
@@ -91,9 +90,8 @@ CommandResult set_app_theme(const FamilyServices& services, const ThemeArguments
 struct VisibleArguments {
   bool visible;
   [[nodiscard]] static Result<VisibleArguments> decode(const CommandArguments& arguments) {
-    auto visible = arguments.required("visible", bridge::decode_bool);
-    if (!visible) return Failure{std::move(visible).error()};
-    return VisibleArguments{*visible};
+    auto visible = ORVIK_TRY(arguments.required("visible", bridge::decode_bool));
+    return VisibleArguments{visible};
   }
 };
 
@@ -113,18 +111,17 @@ CommandResult fetch_data_store_identifiers(const FamilyServices&, const NoArgume
 
 struct UuidArguments {
   [[nodiscard]] static Result<UuidArguments> decode(const CommandArguments& arguments) {
-    auto uuid = arguments.required("uuid", [](const boost::json::value& value) -> Result<bool> {
+    ORVIK_TRY(arguments.required("uuid", [](const boost::json::value& value) -> Result<bool> {
       if (!value.is_array()) return Failure{bridge::invalid_type_message(value, "an array of length 16")};
       const auto& bytes = value.get_array();
       if (bytes.size() != 16) {
         return Failure{"invalid length " + std::to_string(bytes.size()) + ", expected an array of length 16"};
       }
       for (const auto& byte : bytes) {
-        if (auto ok = bridge::decode_u8(byte); !ok) return Failure{std::move(ok).error()};
+        ORVIK_TRY(bridge::decode_u8(byte));
       }
       return true;
-    });
-    if (!uuid) return Failure{std::move(uuid).error()};
+    }));
     return UuidArguments{};
   }
 };
@@ -153,19 +150,13 @@ constexpr std::array table = {
     bridge::command<&set_dock_visibility>("set_dock_visibility", RunsOn::task_runtime),
 };
 
-std::vector<std::string_view> names() { return bridge::command_names(commands()); }
-std::vector<std::string_view> unprovided() { return {"register_listener", "remove_listener"}; }
-
-Result<FamilyPtr> make(const FamilyServices& services) {
-  return bridge::make_table_family("app", std::nullopt, commands(), services, services.runners());
-}
-
 }  // namespace
 
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition{.name = "app", .commands = &names, .make = &make, .unprovided = &unprovided};
+  static const FamilyDefinition definition =
+      table_family("app", commands(), {.unprovided = {"register_listener", "remove_listener"}});
   return definition;
 }
 

@@ -46,18 +46,13 @@ constexpr std::array table = {
     bridge::command<&emit_to>("emit_to", RunsOn::task_runtime),
 };
 
-std::vector<std::string_view> names() { return bridge::command_names(commands()); }
-
-Result<FamilyPtr> make(const FamilyServices& services) {
-  return bridge::make_table_family("event", page_script(), commands(), services, services.runners());
-}
-
 }  // namespace
 
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition{.name = "event", .commands = &names, .make = &make};
+  static const FamilyDefinition definition =
+      table_family("event", commands(), {.script = [](const FamilyServices&) { return page_script(); }});
   return definition;
 }
 

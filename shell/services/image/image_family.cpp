@@ -7,6 +7,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "services/image/image_resource.hpp"
+#include "support/try.hpp"
 
 namespace orvik::services::image {
 
@@ -21,20 +22,17 @@ using bridge::RunsOn;
 struct NewArguments {
   platform::RgbaImage image;
   [[nodiscard]] static Result<NewArguments> decode(const CommandArguments& arguments) {
-    auto rgba = arguments.required("rgba", [](const boost::json::value& value) -> Result<const boost::json::array*> {
+    auto rgba = ORVIK_TRY(arguments.required("rgba", [](const boost::json::value& value) -> Result<const boost::json::array*> {
       if (!value.is_array()) return Failure{bridge::invalid_type_message(value, "a sequence")};
       return &value.get_array();
-    });
-    if (!rgba) return Failure{std::move(rgba).error()};
-    auto width = arguments.required("width", bridge::decode_u32);
-    if (!width) return Failure{std::move(width).error()};
-    auto height = arguments.required("height", bridge::decode_u32);
-    if (!height) return Failure{std::move(height).error()};
+    }));
+    auto width = ORVIK_TRY(arguments.required("width", bridge::decode_u32));
+    auto height = ORVIK_TRY(arguments.required("height", bridge::decode_u32));
     // The size is checked before anything is allocated for the pixels.
-    if (auto size = check_image_size((*rgba)->size(), *width, *height); !size) return Failure{size.error()};
-    platform::RgbaImage image{.rgba = {}, .width = *width, .height = *height};
-    image.rgba.reserve((*rgba)->size());
-    for (const auto& element : **rgba) {
+    ORVIK_TRY(check_image_size(rgba->size(), width, height));
+    platform::RgbaImage image{.rgba = {}, .width = width, .height = height};
+    image.rgba.reserve(rgba->size());
+    for (const auto& element : *rgba) {
       auto byte = bridge::decode_u8(element);
       if (!byte) return Failure{arguments.invalid("rgba", byte.error())};
       image.rgba.push_back(*byte);
@@ -46,9 +44,8 @@ struct NewArguments {
 struct RidArguments {
   host::ResourceId rid;
   [[nodiscard]] static Result<RidArguments> decode(const CommandArguments& arguments) {
-    auto rid = arguments.required("rid", bridge::decode_u32);
-    if (!rid) return Failure{std::move(rid).error()};
-    return RidArguments{*rid};
+    auto rid = ORVIK_TRY(arguments.required("rid", bridge::decode_u32));
+    return RidArguments{rid};
   }
 };
 
@@ -102,18 +99,12 @@ constexpr std::array table = {
     bridge::command<&size>("size", RunsOn::task_runtime),
 };
 
-std::vector<std::string_view> names() { return bridge::command_names(commands()); }
-
-Result<FamilyPtr> make(const FamilyServices& services) {
-  return bridge::make_table_family("image", std::nullopt, commands(), services, services.runners());
-}
-
 }  // namespace
 
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition{.name = "image", .commands = &names, .make = &make};
+  static const FamilyDefinition definition = table_family("image", commands());
   return definition;
 }
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "bridge/command_arguments.hpp"
+#include "support/try.hpp"
 
 namespace orvik::services::image {
 
@@ -19,11 +20,9 @@ Status check_image_size(std::uint64_t byte_count, std::uint32_t width, std::uint
 
 Result<platform::RgbaImage> image_argument(const boost::json::value& value, const host::ResourceTable& table) {
   if (value.is_number()) {
-    auto rid = bridge::decode_u32(value);
-    if (!rid) return Failure{std::move(rid).error()};
-    auto image = table.get<ImageResource>(*rid);
-    if (!image) return Failure{std::move(image).error()};
-    return (*image)->pixels();
+    auto rid = ORVIK_TRY(bridge::decode_u32(value));
+    auto image = ORVIK_TRY(table.get<ImageResource>(rid));
+    return image->pixels();
   }
   if (value.is_string()) return Failure{std::string(from_path_unavailable)};
   return Failure{std::string(from_bytes_unavailable)};

@@ -8,6 +8,7 @@
 #include "bridge/channel_ref.hpp"
 #include "bridge/command_arguments.hpp"
 #include "services/menu/accelerator.hpp"
+#include "support/try.hpp"
 
 namespace orvik::services::menu {
 
@@ -54,9 +55,8 @@ Result<platform::AboutMetadata, OptionsError> decode_about(const boost::json::va
       {"website", &about.website}, {"websiteLabel", &about.website_label}, {"credits", &about.credits},
   }};
   for (const auto& [key, field] : texts) {
-    auto text = read(object, key, bridge::decode_string);
-    if (!text) return Failure{std::move(text).error()};
-    *field = std::move(*text);
+    auto text = ORVIK_TRY(read(object, key, bridge::decode_string));
+    *field = std::move(text);
   }
   if (const auto* authors = object.if_contains("authors"); authors && !authors->is_null()) {
     if (!authors->is_array()) return message("`authors`: " + bridge::invalid_type_message(*authors, "a sequence"));
@@ -101,12 +101,11 @@ Result<ItemReference> decode_item_reference(const boost::json::value& value) {
   if (!value.is_array() || value.get_array().size() != 2) {
     return Failure{bridge::invalid_type_message(value, "a tuple of size 2")};
   }
-  auto rid = bridge::decode_u32(value.get_array()[0]);
-  if (!rid) return Failure{std::move(rid).error()};
+  auto rid = ORVIK_TRY(bridge::decode_u32(value.get_array()[0]));
   const auto& name = value.get_array()[1];
   const auto kind = name.is_string() ? kind_of(name.get_string()) : std::nullopt;
   if (!kind) return Failure{bridge::invalid_value_message(name, "a menu kind")};
-  return ItemReference{*rid, *kind};
+  return ItemReference{rid, *kind};
 }
 
 Result<ItemOptions, OptionsError> decode_item_options(const boost::json::value& value, Kind kind) {
@@ -115,27 +114,21 @@ Result<ItemOptions, OptionsError> decode_item_options(const boost::json::value& 
   ItemOptions options;
   options.kind = kind;
 
-  auto id = read(object, "id", bridge::decode_string);
-  if (!id) return Failure{std::move(id).error()};
-  options.id = std::move(*id);
-  auto text = read(object, "text", bridge::decode_string);
-  if (!text) return Failure{std::move(text).error()};
-  options.text = std::move(*text);
-  auto enabled = read(object, "enabled", bridge::decode_bool);
-  if (!enabled) return Failure{std::move(enabled).error()};
-  options.enabled = *enabled;
-  auto checked = read(object, "checked", bridge::decode_bool);
-  if (!checked) return Failure{std::move(checked).error()};
-  options.checked = *checked;
-  auto handler = read(object, "handler", bridge::decode_channel_ref);
-  if (!handler) return Failure{std::move(handler).error()};
-  options.handler = *handler;
+  auto id = ORVIK_TRY(read(object, "id", bridge::decode_string));
+  options.id = std::move(id);
+  auto text = ORVIK_TRY(read(object, "text", bridge::decode_string));
+  options.text = std::move(text);
+  auto enabled = ORVIK_TRY(read(object, "enabled", bridge::decode_bool));
+  options.enabled = enabled;
+  auto checked = ORVIK_TRY(read(object, "checked", bridge::decode_bool));
+  options.checked = checked;
+  auto handler = ORVIK_TRY(read(object, "handler", bridge::decode_channel_ref));
+  options.handler = handler;
   if (const auto* icon = object.if_contains("icon"); icon && !icon->is_null()) options.icon = *icon;
 
-  auto accelerator = read(object, "accelerator", bridge::decode_string);
-  if (!accelerator) return Failure{std::move(accelerator).error()};
-  if (*accelerator) {
-    auto parsed = parse_accelerator(**accelerator);
+  auto accelerator = ORVIK_TRY(read(object, "accelerator", bridge::decode_string));
+  if (accelerator) {
+    auto parsed = parse_accelerator(*accelerator);
     if (!parsed) return whole(menu_error(parsed.error()));
     options.accelerator = std::move(*parsed);
   }
@@ -148,9 +141,8 @@ Result<ItemOptions, OptionsError> decode_item_options(const boost::json::value& 
 
   if (const auto* items = object.if_contains("items"); items && !items->is_null() &&
                                                        (kind == Kind::menu || kind == Kind::submenu)) {
-    auto list = decode_item_list(*items);
-    if (!list) return Failure{std::move(list).error()};
-    options.items = std::move(*list);
+    auto list = ORVIK_TRY(decode_item_list(*items));
+    options.items = std::move(list);
   }
   return options;
 }
@@ -160,9 +152,8 @@ Result<std::vector<ItemElement>, OptionsError> decode_item_list(const boost::jso
   std::vector<ItemElement> elements;
   for (const auto& element : value.get_array()) {
     if (element.is_object()) {
-      auto options = decode_item_options(element, nested_kind(element.get_object()));
-      if (!options) return Failure{std::move(options).error()};
-      elements.emplace_back(std::make_shared<const ItemOptions>(std::move(*options)));
+      auto options = ORVIK_TRY(decode_item_options(element, nested_kind(element.get_object())));
+      elements.emplace_back(std::make_shared<const ItemOptions>(std::move(options)));
       continue;
     }
     auto reference = decode_item_reference(element);

@@ -6,6 +6,8 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
+#include "support/try.hpp"
+
 namespace orvik::services::menu {
 
 MenuState::MenuState(platform::Platform& platform, host::HostRegistry& host) : platform_(platform), host_(host) {
@@ -30,12 +32,10 @@ void MenuState::set_handler(const std::string& item_id, bridge::ArgumentChannel 
 Result<platform::Menu*> MenuState::native_of(const std::shared_ptr<MenuNode>& menu) {
   auto found = shown_.find(menu.get());
   if (found != shown_.end()) return found->second.native.get();
-  auto spec = menu->native_menu();
-  if (!spec) return Failure{std::move(spec).error()};
-  auto made = platform_.create_menu(std::move(*spec), *this);
-  if (!made) return Failure{std::move(made).error()};
-  auto* native = made->get();
-  shown_.emplace(menu.get(), Shown{menu, std::move(*made)});
+  auto spec = ORVIK_TRY(menu->native_menu());
+  auto made = ORVIK_TRY(platform_.create_menu(std::move(spec), *this));
+  auto* native = made.get();
+  shown_.emplace(menu.get(), Shown{menu, std::move(made)});
   return native;
 }
 
@@ -55,48 +55,44 @@ void MenuState::prune() {
 
 Result<std::shared_ptr<MenuNode>> MenuState::set_window_menu(web::WindowId window, std::shared_ptr<MenuNode> menu) {
   if (!platform_.window(window)) return Failure{std::string("window not found")};
-  auto native = native_of(menu);
-  if (!native) return Failure{std::move(native).error()};
+  auto native = ORVIK_TRY(native_of(menu));
   std::shared_ptr<MenuNode> previous;
   if (auto found = window_menus_.find(window); found != window_menus_.end()) previous = found->second;
   const std::shared_ptr<MenuNode>& showing = previous ? previous : app_menu_;
   if (showing && showing != menu) {
     if (auto old = shown_.find(showing.get()); old != shown_.end()) old->second.native->remove_bar(window);
   }
-  if (auto shown = (*native)->show_as_bar(window); !shown) return Failure{shown.error()};
+  ORVIK_TRY(native->show_as_bar(window));
   window_menus_.insert_or_assign(window, std::move(menu));
   prune();
   return previous;
 }
 
 Result<std::shared_ptr<MenuNode>> MenuState::set_app_menu(std::shared_ptr<MenuNode> menu) {
-  auto native = native_of(menu);
-  if (!native) return Failure{std::move(native).error()};
+  auto native = ORVIK_TRY(native_of(menu));
   auto previous = std::exchange(app_menu_, menu);
   for (const auto& window : host_.windows()) {
     if (window_menus_.contains(window.id) || !platform_.window(window.id)) continue;
     if (previous && previous != menu) {
       if (auto old = shown_.find(previous.get()); old != shown_.end()) old->second.native->remove_bar(window.id);
     }
-    if (auto shown = (*native)->show_as_bar(window.id); !shown) return Failure{shown.error()};
+    ORVIK_TRY(native->show_as_bar(window.id));
   }
   prune();
   return previous;
 }
 
 Status MenuState::popup(const std::shared_ptr<MenuNode>& menu, web::WindowId window, std::optional<web::Position> at) {
-  auto native = native_of(menu);
-  if (!native) return Failure{std::move(native).error()};
-  return (*native)->popup(window, at);
+  auto native = ORVIK_TRY(native_of(menu));
+  return native->popup(window, at);
 }
 
 Status MenuState::refresh() {
   // Every tree first: a change that one of them refuses shows nowhere.
   std::vector<std::pair<platform::Menu*, platform::MenuSpec>> changed;
   for (auto& [node, shown] : shown_) {
-    auto spec = shown.node->native_menu();
-    if (!spec) return Failure{std::move(spec).error()};
-    if (*spec != shown.native->spec()) changed.emplace_back(shown.native.get(), std::move(*spec));
+    auto spec = ORVIK_TRY(shown.node->native_menu());
+    if (spec != shown.native->spec()) changed.emplace_back(shown.native.get(), std::move(spec));
   }
   for (auto& [native, spec] : changed) native->replace(std::move(spec));
   return {};

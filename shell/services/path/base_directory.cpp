@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "bridge/command_arguments.hpp"
+#include "support/try.hpp"
 
 namespace orvik::services::path {
 
@@ -62,12 +63,11 @@ std::optional<std::string> system_folder(BaseDirectory directory, const platform
 }  // namespace
 
 Result<BaseDirectory> decode_base_directory(const boost::json::value& value) {
-  auto number = decode_u16(value);
-  if (!number) return Failure{std::move(number).error()};
-  if (*number < first_directory || *number > last_directory) {
-    return Failure{"invalid value: " + std::to_string(*number) + ", expected " + expected_numbers()};
+  auto number = ORVIK_TRY(decode_u16(value));
+  if (number < first_directory || number > last_directory) {
+    return Failure{"invalid value: " + std::to_string(number) + ", expected " + expected_numbers()};
   }
-  return static_cast<BaseDirectory>(*number);
+  return static_cast<BaseDirectory>(number);
 }
 
 Result<std::string> base_folder(Syntax syntax, BaseDirectory directory, const platform::SystemFolders& folders,

@@ -94,18 +94,13 @@ constexpr std::array table = {
     bridge::command<&is_absolute_path>("is_absolute", RunsOn::task_runtime),
 };
 
-std::vector<std::string_view> names() { return bridge::command_names(commands()); }
-
-Result<FamilyPtr> make(const FamilyServices& services) {
-  return bridge::make_table_family("path", page_script(services.flavour), commands(), services, services.runners());
-}
-
 }  // namespace
 
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition{.name = "path", .commands = &names, .make = &make};
+  static const FamilyDefinition definition = table_family(
+      "path", commands(), {.script = [](const FamilyServices& services) { return page_script(services.flavour); }});
   return definition;
 }
 

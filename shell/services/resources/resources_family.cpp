@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/try.hpp"
+
 namespace orvik::services::resources {
 
 namespace {
@@ -13,9 +15,8 @@ using bridge::RunsOn;
 struct CloseArguments {
   host::ResourceId rid;
   [[nodiscard]] static Result<CloseArguments> decode(const bridge::CommandArguments& arguments) {
-    auto rid = arguments.required("rid", bridge::decode_u32);
-    if (!rid) return Failure{std::move(rid).error()};
-    return CloseArguments{*rid};
+    auto rid = ORVIK_TRY(arguments.required("rid", bridge::decode_u32));
+    return CloseArguments{rid};
   }
 };
 
@@ -28,18 +29,12 @@ CommandResult close(const FamilyServices& services, const CloseArguments& args, 
 
 constexpr std::array table = {bridge::command<&close>("close", RunsOn::ui_thread)};
 
-std::vector<std::string_view> names() { return bridge::command_names(commands()); }
-
-Result<FamilyPtr> make(const FamilyServices& services) {
-  return bridge::make_table_family("resources", std::nullopt, commands(), services, services.runners());
-}
-
 }  // namespace
 
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition{.name = "resources", .commands = &names, .make = &make};
+  static const FamilyDefinition definition = table_family("resources", commands());
   return definition;
 }
 

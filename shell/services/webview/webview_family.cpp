@@ -7,6 +7,7 @@
 #include "services/window/window_arguments.hpp"
 #include "services/window/window_creation.hpp"
 #include "services/window/window_shapes.hpp"
+#include "support/try.hpp"
 
 namespace orvik::services::webview {
 
@@ -143,11 +144,9 @@ struct ReparentArguments {
   std::optional<std::string> label;
   std::string window;
   [[nodiscard]] static Result<ReparentArguments> decode(const bridge::CommandArguments& arguments) {
-    auto label = LabelArguments::decode(arguments);
-    if (!label) return Failure{std::move(label).error()};
-    auto window = arguments.required("window", bridge::decode_string);
-    if (!window) return Failure{std::move(window).error()};
-    return ReparentArguments{std::move(label->label), std::move(*window)};
+    auto label = ORVIK_TRY(LabelArguments::decode(arguments));
+    auto window = ORVIK_TRY(arguments.required("window", bridge::decode_string));
+    return ReparentArguments{std::move(label.label), std::move(window)};
   }
 };
 
@@ -204,18 +203,12 @@ constexpr std::array table = {
     bridge::command<&reparent>("reparent", task),
 };
 
-std::vector<std::string_view> names() { return bridge::command_names(commands()); }
-
-Result<FamilyPtr> make(const FamilyServices& services) {
-  return bridge::make_table_family("webview", std::nullopt, commands(), services, services.runners());
-}
-
 }  // namespace
 
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition{.name = "webview", .commands = &names, .make = &make};
+  static const FamilyDefinition definition = table_family("webview", commands());
   return definition;
 }
 

@@ -10,6 +10,7 @@
 #include "config/json_reading.hpp"
 #include "config/window_entry.hpp"
 #include "config/window_entry_parser.hpp"
+#include "support/try.hpp"
 
 namespace orvik::services::window {
 
@@ -92,60 +93,47 @@ double logical_length(const PixelUnit& value, double scale_factor) {
 }
 
 Result<SizeValue> decode_size(const json::value& value) {
-  auto variant = single_key(value, "Size");
-  if (!variant) return Failure{std::move(variant).error()};
-  const auto [unit, inner] = *variant;
+  auto variant = ORVIK_TRY(single_key(value, "Size"));
+  const auto [unit, inner] = variant;
   const auto* object = inner->if_object();
   if (unit != "Logical" && unit != "Physical") return unknown_unit(unit);
   if (!object) return Failure{invalid_type_message(*inner, "struct " + std::string(unit) + "Size")};
   if (unit == "Logical") {
-    auto width = field(*object, "width", logical_size_side);
-    if (!width) return Failure{std::move(width).error()};
-    auto height = field(*object, "height", logical_size_side);
-    if (!height) return Failure{std::move(height).error()};
-    return SizeValue{LogicalSize{*width, *height}};
+    auto width = ORVIK_TRY(field(*object, "width", logical_size_side));
+    auto height = ORVIK_TRY(field(*object, "height", logical_size_side));
+    return SizeValue{LogicalSize{width, height}};
   }
-  auto width = field(*object, "width", bridge::decode_u32);
-  if (!width) return Failure{std::move(width).error()};
-  auto height = field(*object, "height", bridge::decode_u32);
-  if (!height) return Failure{std::move(height).error()};
-  return SizeValue{PhysicalSize{*width, *height}};
+  auto width = ORVIK_TRY(field(*object, "width", bridge::decode_u32));
+  auto height = ORVIK_TRY(field(*object, "height", bridge::decode_u32));
+  return SizeValue{PhysicalSize{width, height}};
 }
 
 Result<PositionValue> decode_position(const json::value& value) {
-  auto variant = single_key(value, "Position");
-  if (!variant) return Failure{std::move(variant).error()};
-  const auto [unit, inner] = *variant;
+  auto variant = ORVIK_TRY(single_key(value, "Position"));
+  const auto [unit, inner] = variant;
   const auto* object = inner->if_object();
   if (unit != "Logical" && unit != "Physical") return unknown_unit(unit);
   if (!object) return Failure{invalid_type_message(*inner, "struct " + std::string(unit) + "Position")};
   if (unit == "Logical") {
-    auto x = field(*object, "x", logical_coordinate);
-    if (!x) return Failure{std::move(x).error()};
-    auto y = field(*object, "y", logical_coordinate);
-    if (!y) return Failure{std::move(y).error()};
-    return PositionValue{LogicalPosition{*x, *y}};
+    auto x = ORVIK_TRY(field(*object, "x", logical_coordinate));
+    auto y = ORVIK_TRY(field(*object, "y", logical_coordinate));
+    return PositionValue{LogicalPosition{x, y}};
   }
-  auto x = field(*object, "x", bridge::decode_i32);
-  if (!x) return Failure{std::move(x).error()};
-  auto y = field(*object, "y", bridge::decode_i32);
-  if (!y) return Failure{std::move(y).error()};
-  return PositionValue{PhysicalPosition{*x, *y}};
+  auto x = ORVIK_TRY(field(*object, "x", bridge::decode_i32));
+  auto y = ORVIK_TRY(field(*object, "y", bridge::decode_i32));
+  return PositionValue{PhysicalPosition{x, y}};
 }
 
 Result<PixelUnit> decode_pixel_unit(const json::value& value) {
-  auto variant = single_key(value, "PixelUnit");
-  if (!variant) return Failure{std::move(variant).error()};
-  const auto [unit, inner] = *variant;
+  auto variant = ORVIK_TRY(single_key(value, "PixelUnit"));
+  const auto [unit, inner] = variant;
   if (unit == "Logical") {
-    auto length = logical_size_side(*inner);
-    if (!length) return Failure{std::move(length).error()};
-    return PixelUnit{*length, false};
+    auto length = ORVIK_TRY(logical_size_side(*inner));
+    return PixelUnit{length, false};
   }
   if (unit == "Physical") {
-    auto length = bridge::decode_u32(*inner);
-    if (!length) return Failure{std::move(length).error()};
-    return PixelUnit{static_cast<double>(*length), true};
+    auto length = ORVIK_TRY(bridge::decode_u32(*inner));
+    return PixelUnit{static_cast<double>(length), true};
   }
   return unknown_unit(unit);
 }
@@ -161,9 +149,8 @@ Result<SizeConstraints> decode_size_constraints(const json::value& value) {
   for (const auto& [key, out] : keys) {
     const auto* found = object->if_contains(key);
     if (!found || found->is_null()) continue;
-    auto unit = decode_pixel_unit(*found);
-    if (!unit) return Failure{std::move(unit).error()};
-    *out = *unit;
+    auto unit = ORVIK_TRY(decode_pixel_unit(*found));
+    *out = unit;
   }
   return constraints;
 }
@@ -234,15 +221,13 @@ Result<ProgressValue> decode_progress(const json::value& value) {
         {"paused", ProgressStatus::paused},
         {"error", ProgressStatus::error},
     }};
-    auto read = named(*status, names, "one of `none`, `normal`, `indeterminate`, `paused`, `error`");
-    if (!read) return Failure{std::move(read).error()};
-    progress.status = *read;
+    auto read = ORVIK_TRY(named(*status, names, "one of `none`, `normal`, `indeterminate`, `paused`, `error`"));
+    progress.status = read;
   }
   if (const auto* percent = object->if_contains("progress"); percent && !percent->is_null()) {
-    auto read = bridge::decode_u64(*percent);
-    if (!read) return Failure{std::move(read).error()};
-    if (*read > 100) return Failure{invalid_value_message(*percent, "a percentage from 0 to 100")};
-    progress.progress = *read;
+    auto read = ORVIK_TRY(bridge::decode_u64(*percent));
+    if (read > 100) return Failure{invalid_value_message(*percent, "a percentage from 0 to 100")};
+    progress.progress = read;
   }
   return progress;
 }
@@ -256,9 +241,8 @@ Result<platform::Theme> decode_theme(const json::value& value) {
 }
 
 Result<platform::Rgba> decode_color(const json::value& value) {
-  auto color = config::read_color(value);
-  if (!color) return Failure{std::move(color).error()};
-  return platform::Rgba{color->red, color->green, color->blue, color->alpha};
+  auto color = ORVIK_TRY(config::read_color(value));
+  return platform::Rgba{color.red, color.green, color.blue, color.alpha};
 }
 
 Result<double> decode_zoom(const json::value& value) {
@@ -276,19 +260,15 @@ Result<json::value> decode_object(const json::value& value) {
 }
 
 Result<LabelArguments> LabelArguments::decode(const bridge::CommandArguments& arguments) {
-  auto label = arguments.optional("label", bridge::decode_string);
-  if (!label) return Failure{std::move(label).error()};
-  return LabelArguments{std::move(*label)};
+  auto label = ORVIK_TRY(arguments.optional("label", bridge::decode_string));
+  return LabelArguments{std::move(label)};
 }
 
 Result<PointArguments> PointArguments::decode(const bridge::CommandArguments& arguments) {
-  auto label = LabelArguments::decode(arguments);
-  if (!label) return Failure{std::move(label).error()};
-  auto x = arguments.required("x", bridge::decode_f64);
-  if (!x) return Failure{std::move(x).error()};
-  auto y = arguments.required("y", bridge::decode_f64);
-  if (!y) return Failure{std::move(y).error()};
-  return PointArguments{std::move(label->label), *x, *y};
+  auto label = ORVIK_TRY(LabelArguments::decode(arguments));
+  auto x = ORVIK_TRY(arguments.required("x", bridge::decode_f64));
+  auto y = ORVIK_TRY(arguments.required("y", bridge::decode_f64));
+  return PointArguments{std::move(label.label), x, y};
 }
 
 Result<CreateArguments> CreateArguments::decode(const bridge::CommandArguments& arguments) {
@@ -296,9 +276,8 @@ Result<CreateArguments> CreateArguments::decode(const bridge::CommandArguments& 
   if (auto duplicate = arguments.first_duplicate_key("options")) {
     return Failure{arguments.invalid("options", config::json_reading::duplicate_field(*duplicate).error)};
   }
-  auto options = arguments.required("options", config::parse_window_entry);
-  if (!options) return Failure{std::move(options).error()};
-  return CreateArguments{std::move(*options)};
+  auto options = ORVIK_TRY(arguments.required("options", config::parse_window_entry));
+  return CreateArguments{std::move(options)};
 }
 
 }  // namespace orvik::services::window

@@ -15,6 +15,7 @@
 #include "config/window_entry.hpp"
 #include "platform/window_state.hpp"
 #include "support/result.hpp"
+#include "support/try.hpp"
 
 namespace orvik::services::window {
 
@@ -92,11 +93,9 @@ struct ValueArguments {
   std::optional<std::string> label;
   T value;
   [[nodiscard]] static Result<ValueArguments> decode(const bridge::CommandArguments& arguments) {
-    auto label = LabelArguments::decode(arguments);
-    if (!label) return Failure{std::move(label).error()};
-    auto value = arguments.required("value", Decode);
-    if (!value) return Failure{std::move(value).error()};
-    return ValueArguments{std::move(label->label), std::move(*value)};
+    auto label = ORVIK_TRY(LabelArguments::decode(arguments));
+    auto value = ORVIK_TRY(arguments.required("value", Decode));
+    return ValueArguments{std::move(label.label), std::move(value)};
   }
 };
 
@@ -106,11 +105,9 @@ struct OptionalValueArguments {
   std::optional<std::string> label;
   std::optional<T> value;
   [[nodiscard]] static Result<OptionalValueArguments> decode(const bridge::CommandArguments& arguments) {
-    auto label = LabelArguments::decode(arguments);
-    if (!label) return Failure{std::move(label).error()};
-    auto value = arguments.optional("value", Decode);
-    if (!value) return Failure{std::move(value).error()};
-    return OptionalValueArguments{std::move(label->label), std::move(*value)};
+    auto label = ORVIK_TRY(LabelArguments::decode(arguments));
+    auto value = ORVIK_TRY(arguments.optional("value", Decode));
+    return OptionalValueArguments{std::move(label.label), std::move(value)};
   }
 };
 

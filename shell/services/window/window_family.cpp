@@ -421,18 +421,13 @@ constexpr std::array table = {
     flag_setter<WindowFlag::enabled>("set_enabled"),
 };
 
-std::vector<std::string_view> names() { return bridge::command_names(commands()); }
-
-Result<FamilyPtr> make(const FamilyServices& services) {
-  return bridge::make_table_family("window", page_script(services.flavour), commands(), services, services.runners());
-}
-
 }  // namespace
 
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition{.name = "window", .commands = &names, .make = &make};
+  static const FamilyDefinition definition = table_family(
+      "window", commands(), {.script = [](const FamilyServices& services) { return page_script(services.flavour); }});
   return definition;
 }
 

@@ -70,8 +70,6 @@ TEST(GrantCoverage, EveryFamilyIsBuiltButTheTrayWhichStaysUnregistered) {
 }
 
 // A small set of grants and families that shows each way a table and the grants can disagree.
-std::vector<std::string_view> two_commands() { return {"title", "close"}; }
-std::vector<std::string_view> no_commands() { return {}; }
 Result<FamilyPtr> make_nothing(const FamilyServices& /*services*/) { return Failure{std::string("unused")}; }
 
 TEST(GrantCoverage, ReportsWhatAFamilyLacksAndWhatIsNotBuilt) {
@@ -86,8 +84,8 @@ TEST(GrantCoverage, ReportsWhatAFamilyLacksAndWhatIsNotBuilt) {
   }};
   const bridge::PermissionTables tables{.manifests = {}, .allowed = allowed, .denied = {}, .application_manifest = false};
   const std::array definitions = {
-      FamilyDefinition{.name = "window", .commands = &two_commands, .make = &make_nothing},
-      FamilyDefinition{.name = "menu", .commands = &no_commands, .make = &make_nothing},
+      FamilyDefinition{.name = "window", .commands = {"title", "close"}, .make = &make_nothing, .unprovided = {}},
+      FamilyDefinition{.name = "menu", .commands = {}, .make = &make_nothing, .unprovided = {}},
   };
 
   const auto coverage = grant_coverage(definitions, tables);
