@@ -13,6 +13,7 @@
 #include <boost/json/parse.hpp>
 
 #include "bridge/command_arguments.hpp"
+#include "support/case_names.hpp"
 
 namespace orvik::bridge {
 namespace {
@@ -197,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"9223372036854775808", "i64",
                                   "invalid value: integer `9223372036854775808`, expected i64"},
                       IntegerCase{"[]", "i64", "invalid type: sequence, expected i64"},
-                      IntegerCase{"{}", "i32", "invalid type: map, expected i32"}));
+                      IntegerCase{"{}", "i32", "invalid type: map, expected i32"}),
+    [](const auto& case_info) {
+      return testing_support::case_name(case_info.index, std::string(case_info.param.decoder) + " " + case_info.param.json);
+    });
 
 TEST(CommandArgumentDecoders, ValuesComeThroughUnchanged) {
   EXPECT_EQ(*decode_u32(boost::json::parse("4294967295")), std::numeric_limits<std::uint32_t>::max());

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/case_names.hpp"
+
 namespace orvik::bridge {
 namespace {
 
@@ -91,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid type: integer `1`, expected a string"},
         FailureCase{R"([1,2])", "invalid type: sequence, expected struct Message"},
         FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":8e2147483647,"__ORVIK_INVOKE_KEY__":"k"})",
-                    "number out of range at line 1 column 57"}));
+                    "number out of range at line 1 column 57"}),
+    [](const auto& case_info) { return testing_support::case_name(case_info.index, case_info.param.message); });
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, PostedMessageFailure,
@@ -107,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"X-A":"del\u007f"}},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid header `X-A` `del\x7f`"},
         FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"Caf\u00e9":"v"}},"__ORVIK_INVOKE_KEY__":"k"})",
-                    "invalid header `Caf\xc3\xa9` `v`"}));
+                    "invalid header `Caf\xc3\xa9` `v`"}),
+    [](const auto& case_info) { return testing_support::case_name(case_info.index, case_info.param.message); });
 
 TEST(PostedMessage, HeaderValuesMayHoldNonAsciiText) {
   auto call = parse_posted_message(

@@ -7,6 +7,8 @@
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
+#include "support/case_names.hpp"
+
 namespace orvik::config {
 namespace {
 
@@ -187,7 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{R"({"windowEffects":{"effects":[],"radius":"2"}})", R"(invalid type: string "2", expected f64)"},
         FailureCase{R"({"windowEffects":{"effects":[],"color":"#12"}})", hex_length},
         FailureCase{R"({"windowEffects":{"effects":[],"interactive":1}})",
-                    "invalid type: integer `1`, expected a boolean"}));
+                    "invalid type: integer `1`, expected a boolean"}),
+    [](const testing::TestParamInfo<FailureCase>& case_info) {
+      return testing_support::case_name(case_info.index, case_info.param.error);
+    });
 
 // One row per key: a value other than the default, and what it must set. Every alias given the
 // same value must give the same entry.
