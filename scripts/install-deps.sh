@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building, running and testing the client need.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libbrotli-dev libgtest-dev libgmock-dev libbenchmark-dev
