@@ -79,6 +79,10 @@ struct WebviewOptions {
   std::optional<web::Rect> bounds;
   // The proxy of the web view's network session; none: the system's.
   std::optional<EngineProxy> proxy;
+  // Files dragged in from other programs reach the web view's window as file-drag events, and the
+  // engine's own handling of such drops (which opens a dropped file in the page) is off. Off: the
+  // engine handles them as it would anywhere.
+  bool file_drops = false;
 };
 
 // Told on the UI thread.

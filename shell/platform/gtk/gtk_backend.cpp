@@ -15,6 +15,7 @@
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_browser_behaviour.hpp"
 #include "platform/gtk/gtk_engine_environment.hpp"
+#include "platform/gtk/gtk_file_drops.hpp"
 #include "platform/gtk/gtk_menu.hpp"
 #include "platform/gtk/gtk_offline_recovery.hpp"
 #include "platform/gtk/gtk_program_identity.hpp"
@@ -207,6 +208,9 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   const auto id = next_handle<web::WebviewKind>();
   if (options.offline_page) gtk::attach_offline_recovery(view, *options.offline_page);
   attach_browser_behaviour(view, id, options);
+  if (options.file_drops) {
+    gtk::attach_file_drops(view, [this, id](const WindowEvent& event) { report_file_drag(id, event); });
+  }
   const std::string start_url = options.start_url;
   const auto bounds = options.bounds;
   auto& created = adopt(std::make_unique<GtkWebviewObject>(
