@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/startup.hpp"
+#include "bridge/channel_family.hpp"
 #include "config/program_config.hpp"
 #include "headless_shell.hpp"
 #include "platform/ui_read.hpp"
@@ -196,6 +197,15 @@ TEST_F(StartupTest, RegistryOrderIsRegistrationOrderWithReplacementAppended) {
   EXPECT_EQ(registry.names(), (std::vector<std::string>{"event", "window", "path"}));
   ASSERT_TRUE(registry.initialize_all({}));
   EXPECT_EQ(setups, 4);
+}
+
+TEST(StartupOrderTest, TheProgramsFamiliesAreRegisteredInTheirOrderAndTheChannelFamilyLast) {
+  test_support::HeadlessShell harness(
+      {.data_folder = "orvik-startup-order-test", .channel_families = [] { return bridge::channel_families(); }});
+  ASSERT_EQ(harness.setup_error(), "");
+  EXPECT_EQ(harness.shell().families().names(),
+            (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image", "menu",
+                                      "__ORVIK_CHANNEL__"}));
 }
 
 struct FatalCase {
