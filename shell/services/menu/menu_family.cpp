@@ -15,6 +15,7 @@
 #include "services/menu/accelerator.hpp"
 #include "services/menu/item_options.hpp"
 #include "services/menu/menu_state.hpp"
+#include "services/window/window_arguments.hpp"
 
 namespace orvik::services::menu {
 
@@ -50,41 +51,6 @@ Result<std::size_t> decode_index(const boost::json::value& value) {
   auto index = bridge::decode_u64(value);
   if (!index) return Failure{std::move(index).error()};
   return static_cast<std::size_t>(*index);
-}
-
-// The position object: one key, `Logical` or `Physical`, holding `x` and `y`.
-struct PositionArgument {
-  bool physical = false;
-  web::Position position;
-};
-
-Result<PositionArgument> decode_position(const boost::json::value& value) {
-  if (!value.is_object() || value.get_object().size() != 1) {
-    return Failure{bridge::invalid_type_message(value, "enum Position")};
-  }
-  const auto& entry = *value.get_object().begin();
-  const std::string_view name(entry.key().data(), entry.key().size());
-  const boost::json::value& inner = entry.value();
-  const bool physical = name == "Physical";
-  if (!physical && name != "Logical") {
-    return Failure{"unknown variant `" + std::string(name) + "`, expected `Physical` or `Logical`"};
-  }
-  if (!inner.is_object()) return Failure{bridge::invalid_type_message(inner, "struct Position")};
-  PositionArgument result{physical, {}};
-  for (auto [key, field] : {std::pair{"x", &result.position.x}, std::pair{"y", &result.position.y}}) {
-    const auto* coordinate = inner.get_object().if_contains(key);
-    if (!coordinate) return Failure{"missing field `" + std::string(key) + "`"};
-    if (physical) {
-      auto number = bridge::decode_i32(*coordinate);
-      if (!number) return Failure{std::move(number).error()};
-      *field = *number;
-    } else {
-      auto number = bridge::decode_f64(*coordinate);
-      if (!number) return Failure{std::move(number).error()};
-      *field = *number;
-    }
-  }
-  return result;
 }
 
 // { rid, kind }: the object a command works on.
@@ -203,13 +169,15 @@ struct GetArguments {
 struct PopupArguments {
   Target target;
   std::optional<std::string> window;
-  std::optional<PositionArgument> at;
+  // Checked as the window family checks a window's position: a number the page sends never
+  // reaches the toolkit unless it fits.
+  std::optional<window::PositionValue> at;
   static Result<PopupArguments> decode(const CommandArguments& arguments) {
     auto target = Target::decode(arguments);
     if (!target) return Failure{std::move(target).error()};
     auto window = arguments.optional("window", bridge::decode_string);
     if (!window) return Failure{std::move(window).error()};
-    auto at = arguments.optional("at", decode_position);
+    auto at = arguments.optional("at", window::decode_position);
     if (!at) return Failure{std::move(at).error()};
     return PopupArguments{*target, std::move(*window), *at};
   }
@@ -527,11 +495,8 @@ CommandResult popup(const MenuServices& services, const PopupArguments& args, co
   if (!window) return bridge::runtime_failure(std::move(window).error());
   std::optional<web::Position> at;
   if (args.at) {
-    at = args.at->position;
-    if (args.at->physical) {
-      const double scale = services.shell.platform.window(*window)->scale_factor();
-      at = web::Position{at->x / scale, at->y / scale};
-    }
+    const bool physical = std::holds_alternative<window::PhysicalPosition>(*args.at);
+    at = window::logical_position(*args.at, physical ? services.shell.platform.window(*window)->scale_factor() : 1.0);
   }
   if (auto shown = services.state->popup(*menu, *window, at); !shown) return refusal(menu_error(shown.error()));
   return bridge::json_result("null");
