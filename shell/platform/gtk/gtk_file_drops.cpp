@@ -123,10 +123,10 @@ class FileDrops {
     if (context != self->context_ || self->leave_source_) return;
     self->leave_source_ = g_idle_add_full(
         G_PRIORITY_HIGH,
-        [](gpointer data) -> gboolean {
-          auto* self = static_cast<FileDrops*>(data);
-          self->leave_source_ = 0;
-          self->report_leave();
+        [](gpointer target) -> gboolean {
+          auto* drops = static_cast<FileDrops*>(target);
+          drops->leave_source_ = 0;
+          drops->report_leave();
           return G_SOURCE_REMOVE;
         },
         self, nullptr);
