@@ -208,6 +208,27 @@ TEST(StartupOrderTest, TheProgramsFamiliesAreRegisteredInTheirOrderAndTheChannel
                                       "__ORVIK_CHANNEL__"}));
 }
 
+// A window's own browser arguments reach the engine as they stand; without them the shell builds
+// its own, with the window's proxy.
+TEST(EngineStartTest, GivenBrowserArgumentsReachTheEngineAloneAndOtherwiseTheyAreBuilt) {
+  const std::string built =
+      "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required";
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, built + " --proxy-server=http://proxy.local:3128"},
+      {"--lang=fr", "--lang=fr"},
+  };
+  for (const auto& [given, expected] : cases) {
+    test_support::HeadlessShell harness({.data_folder = "orvik-engine-start-test",
+                                         .adjust_context = [given](app::AppContext& context) {
+                                           auto& entry = context.config.windows.front();
+                                           entry.proxy_url = "http://proxy.local:3128";
+                                           entry.additional_browser_args = given;
+                                         }});
+    ASSERT_EQ(harness.setup_error(), "");
+    EXPECT_EQ(harness.platform().webview(harness.webview())->options.engine_arguments, expected);
+  }
+}
+
 struct FatalCase {
   const char* name;
   std::function<void(HeadlessPlatform::Settings&, app::Program&)> provoke;

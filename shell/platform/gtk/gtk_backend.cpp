@@ -183,7 +183,8 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   auto& host = static_cast<GtkWindowObject&>(window);
   WebKitWebContext* context = context_for(options.data_directory);
   for (const auto& scheme : options.schemes) register_scheme(context, scheme.name);
-  gtk::apply_engine_environment(context, options.proxy);
+  const EngineStartSettings start = engine_start_settings(options.engine_arguments);
+  gtk::apply_engine_environment(context, start.proxy);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const auto& script : options.initialization_scripts) {
@@ -200,7 +201,7 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   if (options.user_agent) webkit_settings_set_user_agent(settings, options.user_agent->c_str());
-  gtk::apply_engine_view_settings(settings);
+  gtk::apply_engine_view_settings(settings, start.autoplay_without_gesture);
   // Diagnostics: page console messages on standard output (the engine tests read them).
   if (const char* console = g_getenv("ORVIK_CONSOLE_TO_STDOUT"); console && g_strcmp0(console, "1") == 0) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
