@@ -74,7 +74,9 @@ TEST_F(FileDropEngineTest, DraggedFilesReachThePageWithTheirPathsAndADragThatLea
   EXPECT_EQ(heard.back(), "FILE-DROP orvik://drag-leave null");
   EXPECT_EQ(lines("FILE-DROP orvik://drag-drop").size(), 0u);
 
-  // Over the web view and dropped there.
+  // Over the web view and dropped there, once the source has settled after the failed drop.
+  pointer.move_to(grip.first + 20, grip.second + 20);
+  std::this_thread::sleep_for(1s);
   const std::size_t before = heard.size();
   const std::pair<int, int> target{client->x + 640, client->y + 320};
   pointer.drag_through({grip, {client->x + 600, client->y + 300}, target}, 12, 40ms);
