@@ -130,7 +130,10 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.schemes.push_back({std::string(web::ipc_scheme), bridge_scheme_handler(*this, entry.label), true});
   options.offline_page = offline_page_address(entry, platform_.flavour(), context_.assets);
   options.popup_site_url = context_.live_url;
-  if (entry.proxy_url) options.proxy = platform::parse_engine_proxy(*entry.proxy_url);
+  options.engine_arguments = platform::engine_start_arguments(
+      entry.additional_browser_args,
+      entry.proxy_url ? platform::parse_engine_proxy(*entry.proxy_url) : std::nullopt);
+  options.file_drops = entry.drag_drop_enabled;
 
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();

@@ -49,6 +49,34 @@ std::string engine_start_arguments(const std::optional<std::string>& given, cons
   return arguments;
 }
 
+EngineStartSettings engine_start_settings(std::string_view arguments) {
+  EngineStartSettings settings;
+  constexpr std::string_view autoplay = "--autoplay-policy=";
+  constexpr std::string_view proxy_server = "--proxy-server=";
+  while (!arguments.empty()) {
+    const auto start = arguments.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) break;
+    arguments.remove_prefix(start);
+    const auto end = arguments.find_first_of(" \t\r\n");
+    const std::string_view argument = arguments.substr(0, end);
+    arguments = end == std::string_view::npos ? std::string_view{} : arguments.substr(end);
+    if (argument.starts_with(autoplay)) {
+      settings.autoplay_without_gesture = argument.substr(autoplay.size()) == "no-user-gesture-required";
+    } else if (argument.starts_with(proxy_server)) {
+      std::string value(argument.substr(proxy_server.size()));
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      // A rule list ("http=host:80;https=…") names proxies per scheme: no single proxy.
+      if (value.find_first_of("=;") != std::string::npos) {
+        settings.proxy.reset();
+        continue;
+      }
+      if (value.find("://") == std::string::npos) value = "http://" + value;
+      settings.proxy = parse_engine_proxy(value);
+    }
+  }
+  return settings;
+}
+
 std::vector<std::string> engine_languages(const std::vector<std::string>& locale_names) {
   std::vector<std::string> languages;
   for (const auto& name : locale_names) {

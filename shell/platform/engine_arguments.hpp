@@ -29,6 +29,18 @@ struct EngineProxy {
 [[nodiscard]] std::string engine_start_arguments(const std::optional<std::string>& given,
                                                  const std::optional<EngineProxy>& proxy);
 
+// What start arguments ask of an engine that takes no command line and has settings instead
+// (WebKitGTK): "--autoplay-policy=" (media may start without a gesture only with the value
+// "no-user-gesture-required") and "--proxy-server=" with one proxy ("http://", "socks5://" or a
+// bare "host:port", which is HTTP). Every other argument, and a proxy value of another form (rule
+// lists), has no meaning there and is left out.
+struct EngineStartSettings {
+  bool autoplay_without_gesture = false;
+  std::optional<EngineProxy> proxy;
+  friend bool operator==(const EngineStartSettings&, const EngineStartSettings&) = default;
+};
+[[nodiscard]] EngineStartSettings engine_start_settings(std::string_view arguments);
+
 // The user's UI languages as the engine names them ("pt-BR"), from the locale names the system
 // lists in order of preference ("pt_BR.UTF-8", "pt_BR", "pt", "C"): encodings and modifiers
 // dropped, "C" and "POSIX" skipped, each language once.

@@ -129,6 +129,12 @@ void Platform::follow_resize(web::WindowId id, web::Size before, web::Size now) 
   }
 }
 
+void Platform::report_file_drag(web::WebviewId id, const WindowEvent& event) {
+  WebView* dragged = webview(id);
+  if (!dragged) return;
+  if (Window* host = window(dragged->window())) host->report(event);
+}
+
 Window& Platform::adopt(std::unique_ptr<Window> window) {
   const web::WindowId id = window->id();
   window->reported_size_ = window->do_inner_size();

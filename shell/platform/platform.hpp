@@ -103,6 +103,9 @@ class Platform {
   void window_gone(web::WindowId window);
   // A window's client area changed size: web views that follow it keep their fractions.
   void follow_resize(web::WindowId window, web::Size before, web::Size now);
+  // Files dragged over a web view whose file drops are on: the drag is reported as an event of
+  // the window that holds the web view now. Nothing when the web view is gone.
+  void report_file_drag(web::WebviewId webview, const WindowEvent& event);
 
  private:
   virtual Status do_create_event_loop() = 0;

@@ -77,8 +77,13 @@ struct WebviewOptions {
   std::string popup_site_url;
   // Where the web view sits in its window; none: it fills the window and follows its size.
   std::optional<web::Rect> bounds;
-  // The proxy of the web view's network session; none: the system's.
-  std::optional<EngineProxy> proxy;
+  // The engine's start arguments as the Windows engine takes them (engine_start_arguments); a
+  // backend whose engine has settings instead takes from them what it has a setting for.
+  std::string engine_arguments;
+  // Files dragged in from other programs reach the web view's window as file-drag events, and the
+  // engine's own handling of such drops (which opens a dropped file in the page) is off. Off: the
+  // engine handles them as it would anywhere.
+  bool file_drops = false;
 };
 
 // Told on the UI thread.

@@ -15,8 +15,8 @@
 namespace orvik::services {
 
 std::span<const FamilyDefinition> builtin_family_definitions() {
-  static const std::array definitions = {path::family(),  event::family(),     window::family(), webview::family(),
-                                         app::family(),   image::family(),     resources::family(), menu::family()};
+  static const std::array definitions = {path::family(), event::family(),     window::family(), webview::family(),
+                                         app::family(),  resources::family(), image::family(),  menu::family()};
   return definitions;
 }
 

@@ -225,5 +225,48 @@ TEST_F(WindowBehaviourEngineTest, AnUndecoratedWindowResizesFromItsEdgesUnlessMa
   EXPECT_EQ(close_and_wait(*main_window), 0);
 }
 
+// With the shadow on, an undecorated window keeps only its top edge for resizing; turning the
+// shadow off and on again from the page reshapes the edges each time.
+TEST_F(WindowBehaviourEngineTest, TheShadowDecidesWhetherOnlyTheTopEdgeOfAnUndecoratedWindowResizes) {
+  auto main_window = open_local_page("resize-shadow.html", ORVIK_ENGINE_CLIENT_GRANTED);
+  ASSERT_TRUE(main_window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("SHADOW create ok", 30s)) << all_output();
+  auto shadowed = display_->wait_for_window("Shadowed Window", 30s);
+  ASSERT_TRUE(shadowed) << all_output();
+  ASSERT_TRUE(client_->wait_for_output("SHADOW shadowed ready", 30s)) << all_output();
+  manager_->activate(shadowed->id);
+  (void)settled_frame(shadowed->id);
+  const auto start = manager_->client_rect(shadowed->id);
+  ASSERT_TRUE(start);
+
+  X11Pointer pointer;
+  const auto cursor_at = [&](int x, int y) {
+    pointer.move_to(start->x + x, start->y + y);
+    std::this_thread::sleep_for(300ms);
+    return pointer.cursor_name();
+  };
+  const auto toggle = [&](const std::string& expected) {
+    manager_->click(start->x + 200, start->y + 150, 1);
+    return client_->wait_for_output("SHADOW shadow " + expected + " ok", 10s);
+  };
+
+  EXPECT_EQ(cursor_at(200, 3), "n-resize");
+  EXPECT_EQ(cursor_at(3, 3), "n-resize") << "the whole top strip is the top edge";
+  EXPECT_NE(cursor_at(397, 150), "e-resize");
+  EXPECT_NE(cursor_at(200, 297), "s-resize");
+
+  ASSERT_TRUE(toggle("false")) << all_output();
+  EXPECT_EQ(cursor_at(397, 150), "e-resize");
+  EXPECT_EQ(cursor_at(200, 297), "s-resize");
+  EXPECT_EQ(cursor_at(3, 3), "nw-resize");
+
+  ASSERT_TRUE(toggle("true")) << all_output();
+  EXPECT_NE(cursor_at(397, 150), "e-resize");
+  EXPECT_EQ(cursor_at(3, 3), "n-resize");
+
+  display_->request_close(shadowed->id);
+  EXPECT_EQ(close_and_wait(*main_window), 0);
+}
+
 }  // namespace
 }  // namespace orvik::engine_test

@@ -52,6 +52,30 @@ void X11Pointer::drag(int from_x, int from_y, int to_x, int to_y) {
   XSync(display, False);
 }
 
+void X11Pointer::drag_through(const std::vector<std::pair<int, int>>& points, int steps,
+                              std::chrono::milliseconds pause) {
+  if (points.empty()) return;
+  Display* display = as_display(display_);
+  auto [x, y] = points.front();
+  move_to(x, y);
+  std::this_thread::sleep_for(100ms);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(150ms);
+  for (std::size_t leg = 1; leg < points.size(); ++leg) {
+    const auto [to_x, to_y] = points[leg];
+    for (int step = 1; step <= steps; ++step) {
+      move_to(x + (to_x - x) * step / steps, y + (to_y - y) * step / steps);
+      std::this_thread::sleep_for(pause);
+    }
+    x = to_x;
+    y = to_y;
+  }
+  std::this_thread::sleep_for(100ms);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
 std::string X11Pointer::cursor_name() {
   Display* display = as_display(display_);
   XFixesCursorImage* image = XFixesGetCursorImage(display);

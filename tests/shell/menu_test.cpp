@@ -235,6 +235,35 @@ TEST_F(MenuTest, PopupShowsOverTheWindowAtThePosition) {
   EXPECT_EQ(menus[0]->popups()[0].at, (web::Position{10.5, 20}));
 }
 
+// The place is read as a window position is: physical pixels through the window's scale factor,
+// and a number outside the signed 32-bit range refused before anything is shown.
+TEST_F(MenuTest, APopupPlaceIsCheckedAndScaledAsAWindowPositionIs) {
+  const std::string root = make("Menu", R"({"items":[{"text":"One"}]})");
+  auto& platform = harness_.platform();
+  platform.raise_window_event(main_window(), platform::window_event::ScaleFactorChanged{2, {2560, 1680}});
+  platform.run_until_idle();
+  ASSERT_EQ(menu("popup", "{" + target(root, "Menu") + R"(,"at":{"Physical":{"x":30,"y":-41}}})"), ok("null"));
+  const auto& menus = platform.menus();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_EQ(menus[0]->popups().size(), 1u);
+  EXPECT_EQ(menus[0]->popups()[0].at, (web::Position{15, -20.5}));
+
+  const std::string prefix = "invalid args `at` for command `popup`: ";
+  const std::pair<const char*, std::string> refused[] = {
+      {R"({"Logical":{"x":1e300,"y":0}})",
+       "invalid value: floating point `1e+300`, expected a coordinate within the signed 32-bit range"},
+      {R"({"Logical":{"x":0,"y":-3e9}})",
+       "invalid value: floating point `-3e+09`, expected a coordinate within the signed 32-bit range"},
+      {R"({"Physical":{"x":2147483648,"y":0}})", "invalid value: integer `2147483648`, expected i32"},
+      {R"({"Physical":{"x":1.5,"y":0}})", "invalid type: floating point `1.5`, expected i32"},
+      {R"({"Logical":{"x":0}})", "missing field `y`"},
+  };
+  for (const auto& [at, message] : refused) {
+    EXPECT_EQ(menu("popup", "{" + target(root, "Menu") + R"(,"at":)" + at + "}"), error(prefix + message)) << at;
+  }
+  EXPECT_EQ(menus[0]->popups().size(), 1u) << "a refused place shows nothing";
+}
+
 TEST_F(MenuTest, TheAppMenuIsTheBarOfEveryWindowWithoutItsOwnIncludingLaterOnes) {
   const std::string app = make("Menu", R"({"items":[{"text":"App"}]})");
   const std::string own = make("Menu", R"({"items":[{"text":"Own"}]})");

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/startup.hpp"
+#include "bridge/channel_family.hpp"
 #include "config/program_config.hpp"
 #include "headless_shell.hpp"
 #include "platform/ui_read.hpp"
@@ -196,6 +197,36 @@ TEST_F(StartupTest, RegistryOrderIsRegistrationOrderWithReplacementAppended) {
   EXPECT_EQ(registry.names(), (std::vector<std::string>{"event", "window", "path"}));
   ASSERT_TRUE(registry.initialize_all({}));
   EXPECT_EQ(setups, 4);
+}
+
+TEST(StartupOrderTest, TheProgramsFamiliesAreRegisteredInTheirOrderAndTheChannelFamilyLast) {
+  test_support::HeadlessShell harness(
+      {.data_folder = "orvik-startup-order-test", .channel_families = [] { return bridge::channel_families(); }});
+  ASSERT_EQ(harness.setup_error(), "");
+  EXPECT_EQ(harness.shell().families().names(),
+            (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image", "menu",
+                                      "__ORVIK_CHANNEL__"}));
+}
+
+// A window's own browser arguments reach the engine as they stand; without them the shell builds
+// its own, with the window's proxy.
+TEST(EngineStartTest, GivenBrowserArgumentsReachTheEngineAloneAndOtherwiseTheyAreBuilt) {
+  const std::string built =
+      "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required";
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, built + " --proxy-server=http://proxy.local:3128"},
+      {"--lang=fr", "--lang=fr"},
+  };
+  for (const auto& [given, expected] : cases) {
+    test_support::HeadlessShell harness({.data_folder = "orvik-engine-start-test",
+                                         .adjust_context = [given](app::AppContext& context) {
+                                           auto& entry = context.config.windows.front();
+                                           entry.proxy_url = "http://proxy.local:3128";
+                                           entry.additional_browser_args = given;
+                                         }});
+    ASSERT_EQ(harness.setup_error(), "");
+    EXPECT_EQ(harness.platform().webview(harness.webview())->options.engine_arguments, expected);
+  }
 }
 
 struct FatalCase {

@@ -123,6 +123,50 @@ TEST_F(WindowEventsTest, CreationEventsReachEveryListenerWhateverItsTarget) {
   EXPECT_LT(all.find("orvik://window-created"), all.find("orvik://webview-created"));
 }
 
+// Files dragged over the web view of a window whose entry takes drops reach its page in the
+// order of the drag; without the setting the engine keeps them and the page hears nothing.
+TEST(FileDropTest, DraggedFilesReachThePageOnlyWhenTheWindowTakesDrops) {
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "drops on" : "drops off");
+    HeadlessShell harness({.data_folder = "orvik-file-drop-test", .adjust_context = [enabled](app::AppContext& context) {
+                             context.config.windows.front().drag_drop_enabled = enabled;
+                           }});
+    ASSERT_EQ(harness.setup_error(), "");
+    auto& platform = harness.platform();
+    for (const char* event : {"orvik://drag-enter", "orvik://drag-over", "orvik://drag-drop", "orvik://drag-leave"}) {
+      const auto reply = harness.call("plugin:event|listen", R"({"event":")" + std::string(event) +
+                                                             R"(","target":{"kind":"AnyLabel","label":"main"},"handler":1})");
+      ASSERT_TRUE(reply.ok) << reply.value;
+    }
+    harness.delivered();
+
+    const std::vector<std::filesystem::path> files{"/tmp/a b.txt", "/tmp/c"};
+    const std::vector<WindowEvent> drag = {we::FileDragEntered{files, {10, 20}}, we::FileDragOver{{11, 21}},
+                                           we::FileDropped{files, {12, 22}}, we::FileDragEntered{files, {1, 1}},
+                                           we::FileDragLeft{}};
+    for (const auto& event : drag) platform.drag_files(harness.webview(), event);
+    std::vector<std::string> heard;
+    for (auto& script : harness.delivered()) {
+      if (script.find("deliver(") != std::string::npos) heard.push_back(std::move(script));
+    }
+    if (!enabled) {
+      EXPECT_TRUE(heard.empty());
+      EXPECT_EQ(platform.webview(harness.webview())->engine_drags, drag.size());
+      continue;
+    }
+    EXPECT_EQ(platform.webview(harness.webview())->engine_drags, 0u);
+    ASSERT_EQ(heard.size(), drag.size());
+    const auto paths = std::string(R"("paths":["/tmp/a b.txt","/tmp/c"])");
+    EXPECT_NE(heard[0].find("orvik://drag-enter', payload: {" + paths + R"(,"position":{"x":1E1,"y":2E1}})"),
+              std::string::npos)
+        << heard[0];
+    EXPECT_NE(heard[1].find(R"(orvik://drag-over', payload: {"position":{"x":1.1E1,"y":2.1E1}})"), std::string::npos)
+        << heard[1];
+    EXPECT_NE(heard[2].find("orvik://drag-drop', payload: {" + paths), std::string::npos) << heard[2];
+    EXPECT_NE(heard[4].find("orvik://drag-leave', payload: null"), std::string::npos) << heard[4];
+  }
+}
+
 TEST(WindowCloseTest, OnlyAWindowOrWebviewWindowListenerNamingTheWindowVetoesTheClose) {
   struct Case {
     const char* target;

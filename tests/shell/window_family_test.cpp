@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -248,6 +249,32 @@ TEST_F(WindowFamilyTest, SetIconTakesAnImageOfTheCallersTable) {
             R"(error "decoding images from a file is not available in this program")");
   EXPECT_EQ(reply("set_icon", R"({"label":"nowhere","value":7})"), R"(error "window not found")");
   EXPECT_EQ(main_window().changes().size(), changes);  // nothing applied on a refusal
+}
+
+TEST_F(WindowFamilyTest, EachCreatingCommandAnnouncesTheWindowAndItsWebviewOnce) {
+  for (const char* event : {"orvik://window-created", "orvik://webview-created"}) {
+    ASSERT_TRUE(harness_.call("plugin:event|listen",
+                              R"({"event":")" + std::string(event) + R"(","target":{"kind":"Any"},"handler":7})")
+                    .ok);
+  }
+  const std::pair<const char*, const char*> creations[] = {{"plugin:window|create", "made"},
+                                                           {"plugin:webview|create_webview_window", "popup"}};
+  for (const auto& [command, label] : creations) {
+    SCOPED_TRACE(command);
+    auto scripts = harness_.call_scripts(command, R"({"options":{"label":")" + std::string(label) + R"("}})");
+    ASSERT_FALSE(scripts.empty());
+    ASSERT_EQ(scripts.back(), "window.__ORVIK_INTERNALS__.runCallback(1, null)");
+    for (auto& late : harness_.delivered()) scripts.push_back(std::move(late));
+    for (const char* event : {"orvik://window-created", "orvik://webview-created"}) {
+      const std::string announcement =
+          "event: '" + std::string(event) + R"(', payload: {"label":")" + label + R"("})";
+      EXPECT_EQ(std::ranges::count_if(scripts, [&](const std::string& script) {
+                  return script.find(announcement) != std::string::npos;
+                }),
+                1)
+          << event;
+    }
+  }
 }
 
 TEST_F(WindowFamilyTest, CreateMakesAWindowFromAnEntryAndRefusesATakenLabelOrABadEntry) {

@@ -15,6 +15,7 @@
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_browser_behaviour.hpp"
 #include "platform/gtk/gtk_engine_environment.hpp"
+#include "platform/gtk/gtk_file_drops.hpp"
 #include "platform/gtk/gtk_menu.hpp"
 #include "platform/gtk/gtk_offline_recovery.hpp"
 #include "platform/gtk/gtk_program_identity.hpp"
@@ -182,7 +183,8 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   auto& host = static_cast<GtkWindowObject&>(window);
   WebKitWebContext* context = context_for(options.data_directory);
   for (const auto& scheme : options.schemes) register_scheme(context, scheme.name);
-  gtk::apply_engine_environment(context, options.proxy);
+  const EngineStartSettings start = engine_start_settings(options.engine_arguments);
+  gtk::apply_engine_environment(context, start.proxy);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const auto& script : options.initialization_scripts) {
@@ -199,7 +201,7 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   if (options.user_agent) webkit_settings_set_user_agent(settings, options.user_agent->c_str());
-  gtk::apply_engine_view_settings(settings);
+  gtk::apply_engine_view_settings(settings, start.autoplay_without_gesture);
   // Diagnostics: page console messages on standard output (the engine tests read them).
   if (const char* console = g_getenv("ORVIK_CONSOLE_TO_STDOUT"); console && g_strcmp0(console, "1") == 0) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
@@ -207,6 +209,9 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   const auto id = next_handle<web::WebviewKind>();
   if (options.offline_page) gtk::attach_offline_recovery(view, *options.offline_page);
   attach_browser_behaviour(view, id, options);
+  if (options.file_drops) {
+    gtk::attach_file_drops(view, [this, id](const WindowEvent& event) { report_file_drag(id, event); });
+  }
   const std::string start_url = options.start_url;
   const auto bounds = options.bounds;
   auto& created = adopt(std::make_unique<GtkWebviewObject>(

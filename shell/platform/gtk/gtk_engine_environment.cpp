@@ -24,8 +24,8 @@ void apply_engine_environment(WebKitWebContext* context, const std::optional<Eng
   webkit_web_context_set_preferred_languages(context, list.data());
 }
 
-void apply_engine_view_settings(WebKitSettings* settings) {
-  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+void apply_engine_view_settings(WebKitSettings* settings, bool autoplay_without_gesture) {
+  webkit_settings_set_media_playback_requires_user_gesture(settings, autoplay_without_gesture ? FALSE : TRUE);
 }
 
 }  // namespace orvik::platform::gtk

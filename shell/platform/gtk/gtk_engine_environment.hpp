@@ -14,7 +14,7 @@ namespace orvik::platform::gtk {
 // context.
 void apply_engine_environment(WebKitWebContext* context, const std::optional<EngineProxy>& proxy);
 
-// Media may start without a user gesture.
-void apply_engine_view_settings(WebKitSettings* settings);
+// Whether media may start without a user gesture.
+void apply_engine_view_settings(WebKitSettings* settings, bool autoplay_without_gesture);
 
 }  // namespace orvik::platform::gtk

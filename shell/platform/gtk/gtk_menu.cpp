@@ -10,6 +10,7 @@
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_compat.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/toolkit_number.hpp"
 
 namespace orvik::platform::gtk {
 namespace {
@@ -275,8 +276,11 @@ Status GtkMenuObject::do_popup(std::optional<web::WindowId> window, std::optiona
   fill(popup_, spec().items, window.value_or(web::WindowId{}), nullptr);
   if (host) gtk_menu_attach_to_widget(GTK_MENU(popup_), GTK_WIDGET(host->native()), nullptr);
   GdkWindow* surface = host ? gtk_widget_get_window(GTK_WIDGET(host->native())) : nullptr;
-  if (at && surface) {
-    const GdkRectangle rect{static_cast<int>(at->x), static_cast<int>(at->y), 1, 1};
+  // A place outside the toolkit's coordinates is no place: the menu shows at the pointer.
+  const auto x = at ? checked_toolkit_int(at->x) : std::nullopt;
+  const auto y = at ? checked_toolkit_int(at->y) : std::nullopt;
+  if (x && y && surface) {
+    const GdkRectangle rect{*x, *y, 1, 1};
     gtk_menu_popup_at_rect(GTK_MENU(popup_), surface, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
   } else {
     gtk_menu_popup_at_pointer(GTK_MENU(popup_), nullptr);

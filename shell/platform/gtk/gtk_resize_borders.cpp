@@ -49,13 +49,14 @@ ResizeBorders::ResizeBorders(GtkWindow* window, GtkOverlay* overlay, bool top_ed
   // A window of its own above the web views (it draws nothing): its input shape is the strip, and
   // the overlay's window around it lets every other event through to the page.
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(strip_), TRUE);
-  gtk_widget_add_events(strip_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+  gtk_widget_add_events(strip_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_ENTER_NOTIFY_MASK);
   gtk_widget_set_no_show_all(strip_, TRUE);
   g_object_ref(strip_);
   gtk_overlay_add_overlay(overlay, strip_);
   gtk_overlay_set_overlay_pass_through(overlay, strip_, TRUE);
   g_signal_connect(strip_, "size-allocate", G_CALLBACK(on_size_allocate), this);
   g_signal_connect(strip_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(strip_, "enter-notify-event", G_CALLBACK(on_enter), this);
   g_signal_connect(strip_, "button-press-event", G_CALLBACK(on_press), this);
   g_signal_connect(window_, "notify::decorated", G_CALLBACK(on_window_changed), this);
   g_signal_connect(window_, "notify::resizable", G_CALLBACK(on_window_changed), this);
@@ -108,17 +109,26 @@ void ResizeBorders::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpoin
   static_cast<ResizeBorders*>(data)->reshape(allocation->width, allocation->height);
 }
 
-gboolean ResizeBorders::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
-  auto* self = static_cast<ResizeBorders*>(data);
+void ResizeBorders::show_cursor(GtkWidget* widget, GdkWindow* target, double x, double y) const {
   GtkAllocation allocation;
   gtk_widget_get_allocation(widget, &allocation);
-  const auto hit = border_hit(allocation.width, allocation.height, static_cast<int>(event->x),
-                              static_cast<int>(event->y), logical_frame(), self->top_edge_only_, true);
-  GdkWindow* target = event->window;
+  const auto hit = border_hit(allocation.width, allocation.height, static_cast<int>(x), static_cast<int>(y),
+                              logical_frame(), top_edge_only_, true);
   const char* name = cursor_name(hit);
   GdkCursor* cursor = name ? gdk_cursor_new_from_name(gdk_window_get_display(target), name) : nullptr;
   gdk_window_set_cursor(target, cursor);
   if (cursor) g_object_unref(cursor);
+}
+
+gboolean ResizeBorders::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
+  static_cast<ResizeBorders*>(data)->show_cursor(widget, event->window, event->x, event->y);
+  return FALSE;
+}
+
+// The edges may have changed shape since the pointer last was on them: the cursor is chosen
+// again as it enters, not only when it moves.
+gboolean ResizeBorders::on_enter(GtkWidget* widget, GdkEventCrossing* event, gpointer data) {
+  static_cast<ResizeBorders*>(data)->show_cursor(widget, event->window, event->x, event->y);
   return FALSE;
 }
 

@@ -21,11 +21,14 @@ class ResizeBorders {
  private:
   void refresh();
   void reshape(int width, int height);
+  // The edge's cursor at (x, y) of the strip, on its native window.
+  void show_cursor(GtkWidget* widget, GdkWindow* target, double x, double y) const;
 
   static void on_window_changed(GObject*, GParamSpec*, gpointer data);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data);
   static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer data);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data);
+  static gboolean on_enter(GtkWidget*, GdkEventCrossing* event, gpointer data);
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer data);
 
   GtkWindow* window_;

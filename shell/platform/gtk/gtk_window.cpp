@@ -311,9 +311,10 @@ void GtkWindowObject::set_flag(WindowFlag flag, bool on) {
         gtk_window_deiconify(window);
       }
       break;
-    // No equivalent on this desktop: the shadow is the window manager's, and nothing keeps a
-    // window out of screen captures.
-    case WindowFlag::shadow:
+    // The shadow itself is the window manager's; what it changes here is the resize border of
+    // an undecorated window, which keeps only its top edge while the shadow is on.
+    case WindowFlag::shadow: resize_borders_->set_top_edge_only(on); break;
+    // No equivalent on this desktop: nothing keeps a window out of screen captures.
     case WindowFlag::content_protected: break;
   }
 }

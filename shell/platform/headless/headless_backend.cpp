@@ -160,6 +160,18 @@ void HeadlessPlatform::raise_window_event(web::WindowId window_id, WindowEvent e
   });
 }
 
+void HeadlessPlatform::drag_files(web::WebviewId id, WindowEvent event) {
+  post_to_ui([this, id, event = std::move(event)] {
+    auto* view = webview(id);
+    if (!view) return;
+    if (view->options.file_drops) {
+      report_file_drag(id, event);
+    } else {
+      ++view->engine_drags;
+    }
+  });
+}
+
 void HeadlessPlatform::set_desktop_theme(DesktopThemeReading reading) {
   post_to_ui([this, reading = std::move(reading)] {
     settings_.desktop_theme = reading;

@@ -84,6 +84,10 @@ class HeadlessPlatform final : public Platform {
   void request_close(web::WindowId window);
   // The window system reports `event` for the window, as a queued UI task.
   void raise_window_event(web::WindowId window, WindowEvent event);
+  // Another program drags files over the web view (one of the four file-drag events, the
+  // position relative to the web view), as a queued UI task. With the web view's file drops on, its
+  // window reports the event; otherwise the engine handles the drag itself (engine_drags counts it).
+  void drag_files(web::WebviewId webview, WindowEvent event);
   // The desktop's light or dark preference changes: every window evaluates its theme again.
   void set_desktop_theme(DesktopThemeReading reading);
   // The page in `opener` opens a window (window.open, target=_blank) while at `opener_url`, with

@@ -34,6 +34,8 @@ class HeadlessWebview final : public WebView {
   std::optional<Rgba> background_color;
   std::size_t print_dialogs = 0;
   std::size_t data_clearings = 0;
+  // File drags the engine handled itself (the web view's file drops were off).
+  std::size_t engine_drags = 0;
 
   const Frame& main_frame() const { return frames.front(); }
   // Reports to `delegate` from now on (a test that listens in forwards to the one before).

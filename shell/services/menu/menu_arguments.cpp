@@ -23,32 +23,6 @@ Result<std::size_t> decode_index(const boost::json::value& value) {
   return static_cast<std::size_t>(index);
 }
 
-Result<PositionArgument> decode_position(const boost::json::value& value) {
-  if (!value.is_object() || value.get_object().size() != 1) {
-    return Failure{bridge::invalid_type_message(value, "enum Position")};
-  }
-  const auto& entry = *value.get_object().begin();
-  const std::string_view name(entry.key().data(), entry.key().size());
-  const boost::json::value& inner = entry.value();
-  const bool physical = name == "Physical";
-  if (!physical && name != "Logical") {
-    return Failure{"unknown variant `" + std::string(name) + "`, expected `Physical` or `Logical`"};
-  }
-  if (!inner.is_object()) return Failure{bridge::invalid_type_message(inner, "struct Position")};
-  PositionArgument result{physical, {}};
-  for (auto [key, field] : {std::pair{"x", &result.position.x}, std::pair{"y", &result.position.y}}) {
-    const auto* coordinate = inner.get_object().if_contains(key);
-    if (!coordinate) return Failure{"missing field `" + std::string(key) + "`"};
-    if (physical) {
-      *field = ORVIK_TRY(bridge::decode_i32(*coordinate));
-    } else {
-      auto number = ORVIK_TRY(bridge::decode_f64(*coordinate));
-      *field = number;
-    }
-  }
-  return result;
-}
-
 Result<Target> Target::decode(const CommandArguments& arguments) {
   auto rid = ORVIK_TRY(arguments.required("rid", bridge::decode_u32));
   auto kind = ORVIK_TRY(arguments.required("kind", decode_kind));
@@ -119,7 +93,7 @@ Result<GetArguments> GetArguments::decode(const CommandArguments& arguments) {
 Result<PopupArguments> PopupArguments::decode(const CommandArguments& arguments) {
   auto target = ORVIK_TRY(Target::decode(arguments));
   auto window = ORVIK_TRY(arguments.optional("window", bridge::decode_string));
-  auto at = ORVIK_TRY(arguments.optional("at", decode_position));
+  auto at = ORVIK_TRY(arguments.optional("at", window::decode_position));
   return PopupArguments{target, std::move(window), at};
 }
 

@@ -12,6 +12,7 @@
 #include "bridge/command_arguments.hpp"
 #include "host/resource_table.hpp"
 #include "services/menu/item_options.hpp"
+#include "services/window/window_arguments.hpp"
 #include "support/result.hpp"
 #include "support/try.hpp"
 #include "web/geometry.hpp"
@@ -23,14 +24,6 @@ using bridge::CommandArguments;
 Result<Kind> decode_kind(const boost::json::value& value);
 
 Result<std::size_t> decode_index(const boost::json::value& value);
-
-// The position object: one key, `Logical` or `Physical`, holding `x` and `y`.
-struct PositionArgument {
-  bool physical = false;
-  web::Position position;
-};
-
-Result<PositionArgument> decode_position(const boost::json::value& value);
 
 // { rid, kind }: the object a command works on.
 struct Target {
@@ -86,7 +79,9 @@ struct GetArguments {
 struct PopupArguments {
   Target target;
   std::optional<std::string> window;
-  std::optional<PositionArgument> at;
+  // Checked as the window family checks a window's position: a number the page sends never
+  // reaches the toolkit unless it fits.
+  std::optional<window::PositionValue> at;
   static Result<PopupArguments> decode(const CommandArguments& arguments);
 };
 

@@ -160,11 +160,8 @@ CommandResult popup(const MenuServices& services, const PopupArguments& args, co
   if (!window) return bridge::runtime_failure(std::move(window).error());
   std::optional<web::Position> at;
   if (args.at) {
-    at = args.at->position;
-    if (args.at->physical) {
-      const double scale = services.shell.platform.window(*window)->scale_factor();
-      at = web::Position{at->x / scale, at->y / scale};
-    }
+    const bool physical = std::holds_alternative<window::PhysicalPosition>(*args.at);
+    at = window::logical_position(*args.at, physical ? services.shell.platform.window(*window)->scale_factor() : 1.0);
   }
   if (auto shown = services.state->popup(*menu, *window, at); !shown) return refusal(menu_error(shown.error()));
   return bridge::json_result("null");

@@ -1,7 +1,7 @@
 #pragma once
 // Creating a window with its web view from a window entry a page sent: the label must be free
-// among windows and web views, and the page hears "orvik://window-created" and
-// "orvik://webview-created" once both exist.
+// among windows and web views. The shell's creation announces "orvik://window-created" and
+// "orvik://webview-created", once each.
 
 #include "bridge/command_table.hpp"
 #include "config/window_entry.hpp"

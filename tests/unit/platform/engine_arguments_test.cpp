@@ -54,6 +54,37 @@ TEST(EngineArgumentsTest, ProxyKindsHostsAndPorts) {
   for (const auto& c : cases) EXPECT_EQ(parse_engine_proxy(c.url), c.expected) << c.url;
 }
 
+// What an engine with settings instead of a command line takes from the arguments: the built
+// ones carry autoplay and the proxy through; given ones without them leave both off.
+TEST(EngineArgumentsTest, StartSettingsMapAutoplayAndOneProxyAndLeaveTheRestOut) {
+  using enum EngineProxy::Kind;
+  struct Case {
+    std::string arguments;
+    EngineStartSettings expected;
+  };
+  const Case cases[] = {
+      {engine_start_arguments(std::nullopt, std::nullopt), {true, std::nullopt}},
+      {engine_start_arguments(std::nullopt, parse_engine_proxy("socks5://10.0.0.2:1080")),
+       {true, EngineProxy{socks5, "10.0.0.2", 1080}}},
+      // Given arguments stand alone: the configured proxy and autoplay are not added.
+      {engine_start_arguments("--lang=fr", parse_engine_proxy("http://proxy.local:3128")), {false, std::nullopt}},
+      {"", {false, std::nullopt}},
+      {"--autoplay-policy=user-gesture-required", {false, std::nullopt}},
+      {"  --proxy-server=proxy.local:8080\t--autoplay-policy=no-user-gesture-required ",
+       {true, EngineProxy{http, "proxy.local", 8080}}},
+      {R"(--proxy-server="socks5://[::1]:9050")", {false, EngineProxy{socks5, "[::1]", 9050}}},
+      // The last of a repeated argument counts; forms with no single proxy name none.
+      {"--proxy-server=http://a:1 --proxy-server=http=b:80;https=c:443", {false, std::nullopt}},
+      {"--proxy-server=http=b:80", {false, std::nullopt}},
+      {"--proxy-server=ftp://a:21 --disable-features=msWebOOUI --user-data-dir=/tmp/x", {false, std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    const auto settings = engine_start_settings(c.arguments);
+    EXPECT_EQ(settings.autoplay_without_gesture, c.expected.autoplay_without_gesture) << c.arguments;
+    EXPECT_EQ(settings.proxy, c.expected.proxy) << c.arguments;
+  }
+}
+
 TEST(EngineArgumentsTest, LanguagesFromLocaleNames) {
   EXPECT_EQ(engine_languages({"pt_BR.UTF-8", "pt_BR", "pt.UTF-8", "pt", "C"}),
             (std::vector<std::string>{"pt-BR", "pt"}));
