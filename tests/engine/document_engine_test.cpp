@@ -80,8 +80,7 @@ TEST_F(EngineTest, AFunctionKeptFromAnEarlierDocumentPostsNothing) {
 }
 
 TEST_F(EngineTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/reply-origin.html'</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "reply-origin.html"}});
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
 
@@ -95,8 +94,7 @@ TEST_F(EngineTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
 }
 
 TEST_F(EngineTest, AChildFramesEventsAndChannelsReachThatFrameOnly) {
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/frames-parent.html'</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "frames-parent.html"}});
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
 
