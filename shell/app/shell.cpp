@@ -195,8 +195,12 @@ void Shell::window_event(web::WindowId window, const platform::WindowEvent& even
   window_events_.report(window, event);
   if (!std::holds_alternative<platform::window_event::Destroyed>(event)) return;
   host_.close_window(window);
-  // The last window gone: nothing vetoes the exit that follows.
-  if (!host_.has_windows()) platform_.exit(0);
+  // The last window gone (windows opened by pages do not count: they go with the process):
+  // nothing vetoes the exit that follows.
+  const auto windows = host_.windows();
+  if (std::ranges::all_of(windows, [this](const host::WindowEntry& left) { return popup_windows_.contains(left.id); })) {
+    platform_.exit(0);
+  }
 }
 
 void Shell::message_posted(web::WebviewId webview, platform::PostedMessage message) {
@@ -216,6 +220,7 @@ void Shell::related_webview_opened(web::WebviewId, web::WebviewId opened) {
   } while (host_.webview_by_label(label) || std::ranges::any_of(host_.windows(), [&](const host::WindowEntry& window) {
              return window.label == label;
            }));
+  popup_windows_.insert(view->window());
   host_.add_window(view->window(), label);
   if (auto added = host_.add_webview(opened, label, view->window()); !added) {
     std::fprintf(stderr, "a page's window is not registered: %s\n", added.error().c_str());
@@ -223,7 +228,10 @@ void Shell::related_webview_opened(web::WebviewId, web::WebviewId opened) {
 }
 
 void Shell::related_webview_closed(web::WebviewId closed) {
-  if (auto entry = host_.webview(closed)) host_.close_window(entry->window);
+  auto entry = host_.webview(closed);
+  if (!entry || !popup_windows_.contains(entry->window)) return;
+  popup_windows_.erase(entry->window);
+  host_.close_window(entry->window);
 }
 
 }  // namespace orvik::app

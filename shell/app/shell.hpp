@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   TaskRuntime tasks_;  // last: its workers stop first, before what their tasks use
   bool setup_done_ = false;
   std::uint64_t popups_opened_ = 0;
+  std::set<web::WindowId> popup_windows_;
   bool test_start_page_used_ = false;
 };
 
