@@ -144,24 +144,19 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.popup_site_url = context_.live_url;
   if (entry.proxy_url) options.proxy = platform::parse_engine_proxy(*entry.proxy_url);
 
-  options.initialization_scripts = initialization_scripts(entry.label, entry.use_https_scheme);
-  return options;
-}
-
-std::vector<web::InitializationScript> Shell::initialization_scripts(const std::string& label,
-                                                                     bool use_https_scheme) const {
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();
   scripts.invocation_script = invocation_script_;
-  scripts.window_label = label;
-  scripts.webview_label = label;
-  scripts.use_https_scheme = use_https_scheme;
+  scripts.window_label = entry.label;
+  scripts.webview_label = entry.label;
+  scripts.use_https_scheme = entry.use_https_scheme;
   scripts.freeze_prototype = context_.config.security.freeze_prototype;
   scripts.family_scripts = families_.initialization_scripts();
   if (context_.config.with_global_orvik) {
     scripts.global_api_scripts.assign(context_.global_api_scripts.begin(), context_.global_api_scripts.end());
   }
-  return content::webview_initialization_scripts(scripts);
+  options.initialization_scripts = content::webview_initialization_scripts(scripts);
+  return options;
 }
 
 Result<web::WindowId> Shell::create_window(const config::WindowEntry& entry) {
@@ -216,10 +211,9 @@ void Shell::document_gone(web::WebviewId webview, web::DocumentId document) {
   host_.close_document({webview, document});
 }
 
-std::optional<std::vector<web::InitializationScript>> Shell::related_webview_opened(web::WebviewId opener,
-                                                                                    web::WebviewId opened) {
+void Shell::related_webview_opened(web::WebviewId, web::WebviewId opened) {
   const auto* view = platform_.webview(opened);
-  if (!view) return std::nullopt;
+  if (!view) return;
   std::string label;
   do {
     label = "popup-" + std::to_string(++popups_opened_);
@@ -231,14 +225,6 @@ std::optional<std::vector<web::InitializationScript>> Shell::related_webview_ope
   if (auto added = host_.add_webview(opened, label, view->window()); !added) {
     std::fprintf(stderr, "a page's window is not registered: %s\n", added.error().c_str());
   }
-  // The opener's addressing of the app scheme (the scripts name it), under the new labels.
-  bool use_https_scheme = false;
-  if (const auto opener_entry = host_.webview(opener)) {
-    for (const auto& entry : context_.config.windows) {
-      if (entry.label == opener_entry->label) use_https_scheme = entry.use_https_scheme;
-    }
-  }
-  return initialization_scripts(label, use_https_scheme);
 }
 
 void Shell::related_webview_closed(web::WebviewId closed) {

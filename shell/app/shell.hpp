@@ -84,8 +84,6 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
 
  private:
   Result<platform::WebviewOptions> webview_options(const config::WindowEntry& entry);
-  // The scripts of a web view under `label` (its window's label too).
-  std::vector<web::InitializationScript> initialization_scripts(const std::string& label, bool use_https_scheme) const;
 
   // platform::WindowDelegate: a close request goes unless a page vetoes it; the last window gone
   // ends the loop with status 0.
@@ -96,8 +94,7 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   void document_gone(web::WebviewId webview, web::DocumentId document) override;
   // A window a page opened gets labels of its own ("popup-1", …), never its opener's, so that its
   // calls are judged as its own; it goes from the registry with its window.
-  std::optional<std::vector<web::InitializationScript>> related_webview_opened(web::WebviewId opener,
-                                                                              web::WebviewId opened) override;
+  void related_webview_opened(web::WebviewId opener, web::WebviewId opened) override;
   void related_webview_closed(web::WebviewId closed) override;
 
   // host::CloseObserver: what the bridge keeps for a document or web view goes with it.

@@ -91,12 +91,7 @@ class WebviewDelegate {
   // A page opened a window of the live platform's origin (window.open, target=_blank): the new
   // web view, in a window of its own (with a window handle of its own, which names no window of
   // the platform's table), is related to its opener, shares its schemes, scripts and delegate.
-  // Returned: the scripts the new web view runs in place of its opener's (which name the opener),
-  // or nothing to keep its opener's. Told before the new web view loads anything.
-  virtual std::optional<std::vector<web::InitializationScript>> related_webview_opened(web::WebviewId /*opener*/,
-                                                                                      web::WebviewId /*opened*/) {
-    return std::nullopt;
-  }
+  virtual void related_webview_opened(web::WebviewId /*opener*/, web::WebviewId /*opened*/) {}
   // That web view is going with its window (told before it goes).
   virtual void related_webview_closed(web::WebviewId /*closed*/) {}
 };

@@ -125,7 +125,6 @@ TEST_F(EngineTest, AWebPageCanNeitherFrameLocalPagesNorSendTheWindowToThem) {
 TEST_F(EngineTest, AWindowOpenedByAPageHasLabelsOfItsOwnAndIsRefusedByTheGrantsOnBothRoads) {
   // The popup's policy keeps it from the bridge scheme, so that its second call goes by posting.
   server_->serve("/popup", {.body = R"(<!DOCTYPE html><title>Pop-up</title><script>
-        console.log('POPUP-METADATA ' + JSON.stringify(window.__ORVIK_INTERNALS__.metadata));
         const invoke = window.__ORVIK_INTERNALS__.invoke;
         const outcome = (call) => call.then((v) => 'ok ' + JSON.stringify(v), (e) => 'error ' + e);
         (async () => {
@@ -142,9 +141,6 @@ TEST_F(EngineTest, AWindowOpenedByAPageHasLabelsOfItsOwnAndIsRefusedByTheGrantsO
   ASSERT_TRUE(client_->wait_for_output("OPENER-READY", 30s)) << client_->output();
   X11Keyboard keyboard;
   keyboard.press(window->id, {"o"});
-  EXPECT_TRUE(client_->wait_for_output(
-      R"(POPUP-METADATA {"currentWindow":{"label":"popup-1"},"currentWebview":{"label":"popup-1"}})", 30s))
-      << client_->output();
   EXPECT_TRUE(client_->wait_for_output("POPUP-CALL error Command plugin:window|title not allowed by ACL", 30s))
       << client_->output() << client_->error_output();
   EXPECT_TRUE(client_->wait_for_output("POPUP-CALL error Command plugin:webview|get_all_webviews not allowed by ACL", 30s))

@@ -32,18 +32,6 @@ namespace {
 using gtk::GtkWebviewObject;
 using gtk::GtkWindowObject;
 
-void add_scripts(WebKitUserContentManager* content, const std::vector<web::InitializationScript>& scripts) {
-  for (const auto& script : scripts) {
-    // Every frame: scripts marked for the main frame only still run in frames on this engine,
-    // as they do on the Windows engine.
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, user_script);
-    webkit_user_script_unref(user_script);
-  }
-}
-
 class GtkBackend final : public Platform {
  public:
   GtkBackend() : Platform(web::unix_flavour()) {}
@@ -198,7 +186,15 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   gtk::apply_engine_environment(context, options.proxy);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  add_scripts(content, options.initialization_scripts);
+  for (const auto& script : options.initialization_scripts) {
+    // Every frame: scripts marked for the main frame only still run in frames on this engine,
+    // as they do on the Windows engine.
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
   g_object_unref(content);
@@ -291,10 +287,7 @@ void GtkBackend::attach_browser_behaviour(WebKitWebView* view, web::WebviewId id
 WebKitWebView* GtkBackend::create_related_webview(web::WebviewId opener_id) {
   auto* opener = static_cast<GtkWebviewObject*>(webview(opener_id));
   if (!opener) return nullptr;
-  // Scripts of its own: those of the opener name the opener.
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->native(),
-                                            "user-content-manager", content, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener->native()));
   webkit_web_view_set_settings(view, webkit_web_view_get_settings(opener->native()));
   WebviewOptions options = opener->options();
   options.start_url.clear();
@@ -312,9 +305,7 @@ WebKitWebView* GtkBackend::create_related_webview(web::WebviewId opener_id) {
   // nothing done to the opener's window reaches it, nor the other way round.
   adopt(std::make_unique<GtkWebviewObject>(ui_thread(), id, next_handle<web::WindowKind>(), view, std::move(options),
                                            delegate, gtk::PlaceWidget{}));
-  auto scripts = delegate.related_webview_opened(opener_id, id);
-  add_scripts(content, scripts ? *scripts : opener->options().initialization_scripts);
-  g_object_unref(content);
+  delegate.related_webview_opened(opener_id, id);
   return view;
 }
 

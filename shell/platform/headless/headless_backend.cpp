@@ -251,9 +251,7 @@ std::optional<web::WebviewId> HeadlessPlatform::open_window_from_page(web::Webvi
   opened.frames.front().url = target_url;
   ++popup_windows_;
   popup_window_delegate_.popups.emplace((*window)->id(), std::pair{opened.id(), &delegate});
-  if (auto scripts = delegate.related_webview_opened(opener, opened.id())) {
-    opened.options.initialization_scripts = std::move(*scripts);
-  }
+  delegate.related_webview_opened(opener, opened.id());
   return opened.id();
 }
 
