@@ -138,17 +138,17 @@ TEST_F(EngineTest, AWindowOpenedByAPageHasLabelsOfItsOwnAndIsRefusedByTheGrantsO
                             .extra_headers = "Content-Security-Policy: connect-src 'self'\r\n"});
   auto window = open_local_page("popup-opener.html#" + encoded(live_origin + "/popup"));
   ASSERT_TRUE(window) << client_->error_output();
-  ASSERT_TRUE(client_->wait_for_output("OPENER-READY", 30s)) << client_->output();
+  ASSERT_TRUE(client_->wait_for_output("OPENER-READY", 30s)) << all_output();
   X11Keyboard keyboard;
   keyboard.press(window->id, {"o"});
   EXPECT_TRUE(client_->wait_for_output("POPUP-CALL error Command plugin:window|title not allowed by ACL", 30s))
-      << client_->output() << client_->error_output();
+      << all_output();
   EXPECT_TRUE(client_->wait_for_output("POPUP-CALL error Command plugin:webview|get_all_webviews not allowed by ACL", 30s))
-      << client_->output() << client_->error_output();
+      << all_output();
   EXPECT_TRUE(client_->wait_for_output(
       R"(WEBVIEWS [{"windowLabel":"main","label":"main"},{"windowLabel":"popup-1","label":"popup-1"}])", 30s))
-      << client_->output() << client_->error_output();
-  EXPECT_TRUE(client_->wait_for_output("POPUP-STILL " + live_origin, 30s)) << client_->output();
+      << all_output();
+  EXPECT_TRUE(client_->wait_for_output("POPUP-STILL " + live_origin, 30s)) << all_output();
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
