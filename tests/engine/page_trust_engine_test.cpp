@@ -56,15 +56,19 @@ TEST_F(EngineTest, AThirdPartyRedirectingItselfToThePlatformGetsNeitherItsAnswer
     std::filesystem::create_directories(answers_file.parent_path());
     if (stored_allow) std::ofstream(answers_file) << R"({")" << live_origin << R"(":{"geolocation":"allow"}})";
     // The platform sends the window to a third party; the third party asks as itself first
-    // (answered "allow" by the hook: it is a page the engine lets ask), then sends the window
-    // back to the platform by a redirect whose target is slow to answer, and asks again while
-    // that load is pending.
-    server_->serve(live_target(), {.body = "<script>location.href = '" + third_origin + "/third'</script>"});
-    server_->serve("/third", {.body = "<!DOCTYPE html><script>" + ask_location("OWN") + R"(
+    // (answered "allow" by the hook: it is a page the engine lets ask), then, from a new document
+    // (the engine remembers an answer for the document that got it), sends the window back to
+    // the platform by a redirect whose target is slow to answer, and asks again while that load
+    // is pending.
+    server_->serve(live_target(), {.body = "<script>location.href = '" + third_origin + "/third-own'</script>"});
+    server_->serve("/third-own", {.body = "<!DOCTYPE html><script>" + ask_location("OWN") + R"(
+          setTimeout(() => { location.href = '/third' }, 4000);
+        </script>)"});
+    server_->serve("/third", {.body = R"(<!DOCTYPE html><script>
           setTimeout(() => {
             location.href = '/redirect';
             setTimeout(() => { )" + ask_location("ATTACK") + R"( }, 1000);
-          }, 4000);
+          }, 1000);
         </script>)"});
     server_->serve("/redirect", {.status = 302, .extra_headers = "Location: " + live_origin + "/slow\r\n"});
     server_->serve("/slow", {.body = "<!DOCTYPE html><script>console.log('PLATFORM-BACK')</script>",
