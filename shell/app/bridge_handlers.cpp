@@ -51,10 +51,9 @@ bridge::SendThroughChannel response_channel(Shell& shell, const bridge::Document
 
 }  // namespace
 
-platform::SchemeHandler bridge_scheme_handler(Shell& shell, std::string webview_label) {
-  return [&shell, label = std::move(webview_label)](web::WebviewId, web::HttpRequest request,
-                                                    std::shared_ptr<platform::SchemeResponder> answer) {
-    const auto webview = shell.host().webview_by_label(label);
+platform::SchemeHandler bridge_scheme_handler(Shell& shell) {
+  return [&shell](web::WebviewId id, web::HttpRequest request, std::shared_ptr<platform::SchemeResponder> answer) {
+    const auto webview = shell.host().webview(id);
     auto outcome = bridge::handle_ipc_request(request, webview.has_value());
     if (auto* response = std::get_if<web::HttpResponse>(&outcome)) {
       answer->respond(std::move(*response));

@@ -10,8 +10,8 @@ namespace orvik::app {
 
 class Shell;
 
-// The bridge scheme's handler for the web view labelled `webview_label`.
-platform::SchemeHandler bridge_scheme_handler(Shell& shell, std::string webview_label);
+// The bridge scheme's handler: a request is the calling web view's, whichever it is.
+platform::SchemeHandler bridge_scheme_handler(Shell& shell);
 
 // The handler of messages posted by the documents of a web view.
 platform::MessageHandler posted_message_handler(Shell& shell);

@@ -1,7 +1,9 @@
 #include "app/shell.hpp"
 #include "web/protocol.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/bridge_handlers.hpp"
 #include "app/local_content.hpp"
@@ -123,11 +125,21 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   platform::WebviewOptions options;
   options.label = entry.label;
   options.start_url = start_address(entry, platform_.flavour());
+  // Tests open a local page in the first window this way: web pages cannot send a window to
+  // local content. Only a page path under the app scheme is taken.
+  if (const char* page = std::getenv(test_start_page_variable); page && !test_start_page_used_) {
+    test_start_page_used_ = true;
+    const std::string_view path = page;
+    if (!path.empty() && path.front() != '/' && path.find(':') == std::string_view::npos &&
+        path.find("..") == std::string_view::npos) {
+      options.start_url = platform_.flavour().custom_scheme_base(web::app_scheme, entry.use_https_scheme) + page;
+    }
+  }
   options.data_directory = std::move(*data_directory);
   options.user_agent = entry.user_agent;
   options.incognito = entry.incognito;
   options.schemes.push_back({std::string(web::app_scheme), local_content_handler(*this, entry), false});
-  options.schemes.push_back({std::string(web::ipc_scheme), bridge_scheme_handler(*this, entry.label), true});
+  options.schemes.push_back({std::string(web::ipc_scheme), bridge_scheme_handler(*this), true});
   options.offline_page = offline_page_address(entry, platform_.flavour(), context_.assets);
   options.popup_site_url = context_.live_url;
   options.engine_arguments = platform::engine_start_arguments(
@@ -186,8 +198,12 @@ void Shell::window_event(web::WindowId window, const platform::WindowEvent& even
   window_events_.report(window, event);
   if (!std::holds_alternative<platform::window_event::Destroyed>(event)) return;
   host_.close_window(window);
-  // The last window gone: nothing vetoes the exit that follows.
-  if (!host_.has_windows()) platform_.exit(0);
+  // The last window gone (windows opened by pages do not count: they go with the process):
+  // nothing vetoes the exit that follows.
+  const auto windows = host_.windows();
+  if (std::ranges::all_of(windows, [this](const host::WindowEntry& left) { return popup_windows_.contains(left.id); })) {
+    platform_.exit(0);
+  }
 }
 
 void Shell::message_posted(web::WebviewId webview, platform::PostedMessage message) {
@@ -196,6 +212,29 @@ void Shell::message_posted(web::WebviewId webview, platform::PostedMessage messa
 
 void Shell::document_gone(web::WebviewId webview, web::DocumentId document) {
   host_.close_document({webview, document});
+}
+
+void Shell::related_webview_opened(web::WebviewId, web::WebviewId opened) {
+  const auto* view = platform_.webview(opened);
+  if (!view) return;
+  std::string label;
+  do {
+    label = "popup-" + std::to_string(++popups_opened_);
+  } while (host_.webview_by_label(label) || std::ranges::any_of(host_.windows(), [&](const host::WindowEntry& window) {
+             return window.label == label;
+           }));
+  popup_windows_.insert(view->window());
+  host_.add_window(view->window(), label);
+  if (auto added = host_.add_webview(opened, label, view->window()); !added) {
+    std::fprintf(stderr, "a page's window is not registered: %s\n", added.error().c_str());
+  }
+}
+
+void Shell::related_webview_closed(web::WebviewId closed) {
+  auto entry = host_.webview(closed);
+  if (!entry || !popup_windows_.contains(entry->window)) return;
+  popup_windows_.erase(entry->window);
+  host_.close_window(entry->window);
 }
 
 }  // namespace orvik::app

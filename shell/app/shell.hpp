@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@
 #include "support/task_runtime.hpp"
 
 namespace orvik::app {
+
+// The local page (a path under the app scheme) that the first window opens in place of its
+// address, for tests.
+inline constexpr const char* test_start_page_variable = "ORVIK_TEST_START_PAGE";
 
 // The process's argument list. Stored, and read by nothing after startup.
 struct Env {
@@ -87,6 +92,10 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   // platform::WebviewDelegate
   void message_posted(web::WebviewId webview, platform::PostedMessage message) override;
   void document_gone(web::WebviewId webview, web::DocumentId document) override;
+  // A window a page opened gets labels of its own ("popup-1", …), never its opener's, so that its
+  // calls are judged as its own; it goes from the registry with its window.
+  void related_webview_opened(web::WebviewId opener, web::WebviewId opened) override;
+  void related_webview_closed(web::WebviewId closed) override;
 
   // host::CloseObserver: what the bridge keeps for a document or web view goes with it.
   void document_closed(const web::DocumentRef& document) override;
@@ -111,6 +120,9 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   platform::MessageHandler on_message_;
   TaskRuntime tasks_;  // last: its workers stop first, before what their tasks use
   bool setup_done_ = false;
+  std::uint64_t popups_opened_ = 0;
+  std::set<web::WindowId> popup_windows_;
+  bool test_start_page_used_ = false;
 };
 
 }  // namespace orvik::app

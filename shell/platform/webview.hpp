@@ -94,9 +94,11 @@ class WebviewDelegate {
   // A document left its frame (navigation, frame removed) or its web view is going.
   virtual void document_gone(web::WebviewId webview, web::DocumentId document) = 0;
   // A page opened a window of the live platform's origin (window.open, target=_blank): the new
-  // web view, in a window of its own, is related to its opener, shares its schemes, scripts and
-  // delegate.
+  // web view, in a window of its own (under a window handle of its own, never the opener's), is
+  // related to its opener, shares its schemes, scripts and delegate.
   virtual void related_webview_opened(web::WebviewId /*opener*/, web::WebviewId /*opened*/) {}
+  // That web view is going with its window (told before it goes).
+  virtual void related_webview_closed(web::WebviewId /*closed*/) {}
 };
 
 class WebView {

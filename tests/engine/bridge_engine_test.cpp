@@ -51,7 +51,6 @@ constexpr const char* remote_page = R"html(<!DOCTYPE html>
   }));
 </script>
 <iframe src="http://localhost:PORT/frame.html"></iframe>
-<iframe src="orvik://localhost/frame-local.html"></iframe>
 )html";
 
 constexpr const char* cross_origin_frame = R"html(<!DOCTYPE html>
@@ -83,12 +82,8 @@ TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
       R"("error Command plugin:event|unlisten not allowed by ACL","error Command plugin:event|emit not allowed by ACL",)"
       R"("error Command plugin:event|emit_to not allowed by ACL"])", 10s))
       << client.error_output();
-  // A local frame inside the remote page is local: its own address counts, not the page's, so
-  // the call passes the grants and the window family answers it.
-  EXPECT_TRUE(client.wait_for_output(R"(LOCAL-FRAME ok "Korvanta Rivo Solutions")", 10s)) << client.error_output();
-  // Only that frame, whose policy does not admit the bridge scheme, falls back to posting; the
-  // live page itself reaches the bridge scheme.
-  EXPECT_EQ(count_of(client.error_output(), fallback_warning), 1u) << client.error_output();
+  // The live page and its frame reach the bridge scheme: neither falls back to posting.
+  EXPECT_EQ(count_of(client.error_output(), fallback_warning), 0u) << client.error_output();
 
   EXPECT_TRUE(client.wait_for_output(
       R"(GLOBALS {"invokeKept":true,"ipcKept":true,"strictThrows":true,"enumerable":0})", 10s))
@@ -101,8 +96,7 @@ TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
 }
 
 TEST_F(EngineTest, LocalPageFallsBackToPostingOnceAndIsAnsweredByScript) {
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/bridge-test.html'</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL);
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "bridge-test.html"}});
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
 

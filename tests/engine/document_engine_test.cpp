@@ -1,5 +1,5 @@
 // Calls and answers belong to documents, in the real engine: a function kept from an earlier
-// document posts nothing, a reply never runs in the document that replaced its caller, and a
+// document finds no local document to post as, a reply never runs in the document that replaced its caller, and a
 // child frame's events and channels reach that frame only.
 
 #include "engine_fixture.hpp"
@@ -16,10 +16,10 @@ std::string with_port(std::string text) {
 }
 
 // The live site turned hostile: it keeps the posting function of a frame while the frame is still
-// its own about:blank, reads the invoke key from one ordinary call, sandboxes the frame and sends
-// it to a local page, then posts hand-made calls through the kept function. A local witness frame
-// listens to the event the attack emits, and emits a control event of its own once the attack is
-// done: it must see only the control.
+// its own about:blank, reads the invoke key from one ordinary call, sandboxes the frame and tries
+// to send it to a local page, then posts hand-made calls through the kept function. A local
+// witness frame would listen to the event the attack emits: neither local frame ever loads, so
+// the kept function still belongs to the page's own document, whose calls the grants refuse.
 constexpr const char* attacking_page = R"html(<!DOCTYPE html>
 <title>attack</title>
 <body>
@@ -48,40 +48,43 @@ constexpr const char* attacking_page = R"html(<!DOCTYPE html>
     await internals.invoke('plugin:window|title').catch(() => {})
     Headers.prototype.set = set
     frame.setAttribute('sandbox', '')
-    await new Promise((resolve) => { frame.onload = resolve; frame.src = 'orvik://localhost/frame-local.html' })
-    await witnessReady
+    const settled = (promise) => Promise.race([promise, new Promise((resolve) => setTimeout(resolve, 3000))])
+    await settled(new Promise((resolve) => { frame.onload = resolve; frame.src = 'orvik://localhost/frame-local.html' }))
+    const witnessLoaded = await settled(witnessReady.then(() => true))
     const send = (cmd, payload) => kept(JSON.stringify({
       cmd, callback: replyId, error: replyId, payload,
       options: { customProtocolIpcBlocked: true }, __ORVIK_INVOKE_KEY__: key,
     }))
     send('plugin:event|listen', { event: 'attack', target: { kind: 'Any' }, handler: handlerId })
     send('plugin:event|emit', { event: 'attack', payload: 42 })
-    console.log('ATTACKER ' + JSON.stringify({ keyRead: key !== null && key.length === 20, kept: typeof kept }))
-    witness.contentWindow.postMessage('check', '*')
+    let frameAt = 'elsewhere'
+    try { frameAt = frame.contentWindow.location.href } catch (e) {}
+    console.log('ATTACKER ' + JSON.stringify({ keyRead: key !== null && key.length === 20, kept: typeof kept,
+                                              frameAt, witnessLoaded: witnessLoaded === true }))
+    if (witnessLoaded) witness.contentWindow.postMessage('check', '*')
   })()
 </script>
 </body>
 )html";
 
-TEST_F(EngineTest, AFunctionKeptFromAnEarlierDocumentPostsNothing) {
+TEST_F(EngineTest, AKeptPostingFunctionFindsNoLocalDocumentToPostAs) {
   server_->serve(live_target(), {.body = with_port(attacking_page)});
   auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE);
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
 
-  // The attacker had everything it needed...
-  ASSERT_TRUE(client.wait_for_output(R"(ATTACKER {"keyRead":true,"kept":"function"})", 30s)) << client.error_output();
-  // ...and yet its emit never ran: the witness saw only its own control event, which it sent
-  // after the attack's calls would have reached the native side.
-  ASSERT_TRUE(client.wait_for_output("WITNESS", 30s)) << client.error_output();
-  EXPECT_TRUE(client.wait_for_output(R"(WITNESS ["control"])", 1s)) << client.error_output();
+  // The attacker had the key and the function, but no local document to post as: its frame and
+  // the witness stayed where the page had put them.
+  ASSERT_TRUE(client.wait_for_output(
+      R"(ATTACKER {"keyRead":true,"kept":"function","frameAt":"about:blank","witnessLoaded":false})", 30s))
+      << client.output() << client.error_output();
+  EXPECT_EQ(client.output().find("WITNESS"), std::string::npos);
   EXPECT_EQ(client.output().find("invoke key mismatch"), std::string::npos);
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
 TEST_F(EngineTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/reply-origin.html'</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "reply-origin.html"}});
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
 
@@ -95,8 +98,7 @@ TEST_F(EngineTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
 }
 
 TEST_F(EngineTest, AChildFramesEventsAndChannelsReachThatFrameOnly) {
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/frames-parent.html'</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "frames-parent.html"}});
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
 

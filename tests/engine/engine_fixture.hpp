@@ -49,11 +49,12 @@ class EngineTest : public ::testing::Test {
     return *client_;
   }
 
-  // Starts a client whose live address leads on to the local page `page`; its window once shown.
+  // Starts a client whose first window opens the local page `page` (web pages cannot send it
+  // there); its window once shown.
   std::optional<WindowInfo> open_local_page(const std::string& page,
                                             const std::string& executable = ORVIK_ENGINE_CLIENT_LOCAL,
-                                            const std::map<std::string, std::string>& extra_environment = {}) {
-    server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/" + page + "'</script>"});
+                                            std::map<std::string, std::string> extra_environment = {}) {
+    extra_environment.emplace("ORVIK_TEST_START_PAGE", page);
     start_client(executable, extra_environment);
     return display_->wait_for_window(window_title, 30s);
   }

@@ -30,9 +30,7 @@ TEST_F(EngineTest, LoadingPageRendersUnderItsPolicyAndReplacesItselfWithTheLiveA
 }
 
 TEST_F(EngineTest, LocalInlineScriptWithoutHashOrNonceIsRefused) {
-  // The live page sends the web view on to a local test page.
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/policy-test.html'</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL);
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "policy-test.html"}});
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
 

@@ -21,8 +21,7 @@ namespace {
 class MenuEngineTest : public EngineTest {
  protected:
   std::optional<WindowInfo> open_menu_page() {
-    server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/menu-bar.html'</script>"});
-    start_client(ORVIK_ENGINE_CLIENT_LOCAL);
+    start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "menu-bar.html"}});
     auto window = display_->wait_for_window(window_title, 30s);
     if (!window) return window;
     if (!client_->wait_for_output("MENU-READY", 30s)) return std::nullopt;

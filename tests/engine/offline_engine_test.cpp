@@ -2,12 +2,30 @@
 // reached, given the error as text only, left behind by itself once the platform answers, and
 // never shown for a page the platform itself sends.
 
+#include <cctype>
+
 #include "engine_fixture.hpp"
 
 namespace orvik::engine_test {
 namespace {
 
 constexpr const char* offline_line = "Korvanta Rivo cannot be reached: ";
+
+// Every byte but ASCII letters and digits as %XX, as a fragment parameter.
+std::string percent_encoded(std::string_view text) {
+  std::string encoded;
+  for (const unsigned char c : text) {
+    if (std::isalnum(c)) {
+      encoded += static_cast<char>(c);
+    } else {
+      constexpr const char* digits = "0123456789ABCDEF";
+      encoded += '%';
+      encoded += digits[c >> 4];
+      encoded += digits[c & 15];
+    }
+  }
+  return encoded;
+}
 
 TEST_F(EngineTest, PlatformDownShowsTheOfflinePageAndTheNextRetryReachesItWithHistoryLengthOne) {
   server_.reset();  // nothing listens on the platform's port
@@ -49,18 +67,16 @@ TEST_F(EngineTest, AnHttpErrorPageOfThePlatformIsShownAsItIs) {
 }
 
 TEST_F(EngineTest, TheOfflinePageShowsMarkupInTheErrorTextAsText) {
-  // Markup in the error text: were it parsed, the element's text would lose the tags.
+  // Markup in the error text: were it parsed, the element's text would lose the tags. Only the
+  // client puts text there, here as its first page.
   const std::string error = "<b>bold</b><script>console.log('MARKUP-RAN')</script><img src=x>";
-  std::string quoted;  // as a script string, "<" escaped so that the serving page's script stays whole
-  for (const char c : error) quoted += c == '<' ? std::string("\\x3C") : std::string(1, c);
-  server_->serve(live_target(),
-                 {.body = "<!DOCTYPE html><script>location.replace('orvik://localhost/offline.html#url=' +"
-                          " encodeURIComponent('http://127.0.0.1:1/') + '&error=' + encodeURIComponent(\"" +
-                          quoted + "\") + '&retry=60')</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE);
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE,
+                              {{"ORVIK_TEST_START_PAGE", "offline.html#url=" + percent_encoded("http://127.0.0.1:1/") +
+                                                             "&error=" + percent_encoded(error) + "&retry=60"}});
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
   EXPECT_TRUE(client.wait_for_output(offline_line + error, 30s)) << client.output();
+  EXPECT_EQ(client.output().find("MARKUP-RAN"), std::string::npos) << client.output();
   EXPECT_EQ(close_and_wait(*window), 0) << client.error_output();
 }
 

@@ -36,8 +36,7 @@ constexpr const char* remote_page = R"html(<!DOCTYPE html>
 )html";
 
 TEST_F(EngineTest, LocalPageJoinsAndFindsTheEnginesDataFolder) {
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/path-local.html'</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL);
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "path-local.html"}});
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
 

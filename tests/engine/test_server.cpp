@@ -94,7 +94,10 @@ void TestServer::answer(int connection) {
   }
   changed_.notify_all();
   if (page.delay.count() > 0) std::this_thread::sleep_for(page.delay);
-  const char* status_line = page.status == 200 ? "200 OK" : page.status == 503 ? "503 Service Unavailable" : "404 Not Found";
+  const char* status_line = page.status == 200   ? "200 OK"
+                            : page.status == 302 ? "302 Found"
+                            : page.status == 503 ? "503 Service Unavailable"
+                                                 : "404 Not Found";
   std::string response = std::string("HTTP/1.1 ") + status_line +
                          "\r\nContent-Type: " + page.content_type +
                          "\r\nContent-Length: " + std::to_string(page.content_length.value_or(page.body.size())) +

@@ -17,7 +17,7 @@ namespace orvik::engine_test {
 class TestServer {
  public:
   struct Page {
-    int status = 200;  // 200, 404 or 503
+    int status = 200;  // 200, 302 (with a Location line in extra_headers), 404 or 503
     std::string content_type = "text/html; charset=utf-8";
     std::string body;
     std::chrono::milliseconds delay{0};  // hold the answer back, e.g. to keep a previous page on screen

@@ -18,8 +18,7 @@ std::string read_line(const std::string& command, const std::string& result) {
 }
 
 TEST_F(EngineTest, LocalPageReadsAgreeWithTheXServer) {
-  server_->serve(live_target(), {.body = "<script>location.href = 'orvik://localhost/window-reads.html'</script>"});
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL);
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "window-reads.html"}});
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
   ASSERT_TRUE(client.wait_for_output("WINDOW-READS-DONE", 30s)) << client.output() << client.error_output();

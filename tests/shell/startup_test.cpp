@@ -147,6 +147,39 @@ TEST_F(StartupTest, APageOfTheLiveOriginOpensARelatedWebViewAndOtherSitesGoToThe
   EXPECT_TRUE(checked);
 }
 
+// A window a page opened has labels of its own: its calls are judged as its own, refused like
+// any web page's even were it ever to show a local page, and it leaves the registry with its
+// window without keeping the program alive.
+TEST_F(StartupTest, AWindowOpenedByAPageHasLabelsOfItsOwnAndNoneOfTheOpenersGrants) {
+  test_support::HeadlessShell harness({.data_folder = "orvik-startup-popup-test", .settings = settings_});
+  ASSERT_EQ(harness.setup_error(), "");
+  auto& platform = harness.platform();
+  const std::string live = config::live_url;
+  const auto popup = platform.open_window_from_page(harness.webview(), live, live + "&signin=1");
+  ASSERT_TRUE(popup);
+  const auto entry = harness.shell().host().webview(*popup);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->label, "popup-1");
+  EXPECT_EQ(entry->window_label, "popup-1");
+  EXPECT_NE(entry->window, platform.window_by_label("main")->id());
+
+  const test_support::CallReply refused{false, R"("Command plugin:window|title not allowed by ACL")"};
+  EXPECT_EQ(harness.call("plugin:window|title", "{}", live, *popup), refused);
+  EXPECT_EQ(harness.call("plugin:window|title", "{}", test_support::local_page, *popup), refused);
+  EXPECT_TRUE(harness.call("plugin:window|title").ok) << "the opener keeps its own grants";
+
+  platform.window(entry->window)->destroy();
+  EXPECT_FALSE(harness.shell().host().webview(*popup));
+  EXPECT_FALSE(platform.exit_code()) << "the main window is still open";
+  const auto second = platform.open_window_from_page(harness.webview(), live, live + "&signin=2");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(harness.shell().host().webview(*second)->label, "popup-2");
+
+  // The main window closed, the program ends though a page's window is open.
+  platform.window_by_label("main")->destroy();
+  EXPECT_EQ(platform.exit_code(), 0);
+}
+
 TEST_F(StartupTest, ArgumentsAreStoredAndChangeNothing) {
   HeadlessPlatform plain(settings_);
   std::string plain_title;

@@ -21,6 +21,7 @@
 #include "platform/gtk/gtk_program_identity.hpp"
 #include "platform/gtk/gtk_scheme_responder.hpp"
 #include "platform/gtk/gtk_screen.hpp"
+#include "platform/gtk/gtk_showing_page.hpp"
 #include "platform/gtk/gtk_tray.hpp"
 #include "platform/gtk/gtk_webview.hpp"
 #include "platform/gtk/gtk_window.hpp"
@@ -221,7 +222,7 @@ Result<WebView*> GtkBackend::do_create_webview(Window& window, WebviewOptions op
   host.attach(GTK_WIDGET(view), bounds);
   gtk_widget_show(GTK_WIDGET(view));
   gtk_widget_grab_focus(GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, start_url.c_str());
+  gtk::load_as_client(view, start_url);
   return &created;
 }
 
@@ -279,13 +280,15 @@ std::optional<RgbaImage> GtkBackend::do_default_window_icon() const {
 }
 
 void GtkBackend::attach_browser_behaviour(WebKitWebView* view, web::WebviewId id, const WebviewOptions& options) {
-  browser_.attach_webview(view, options.data_directory, options.popup_site_url,
+  std::vector<std::string> local_schemes;
+  for (const auto& scheme : options.schemes) local_schemes.push_back(scheme.name);
+  browser_.attach_webview(view, options.data_directory, std::move(local_schemes), options.popup_site_url,
                           [this, id](WebKitWebView*) { return create_related_webview(id); });
 }
 
 // A window opened by a page: a web view related to its opener (same web process, scripts and
-// settings) that answers schemes and messages as the opener does; it lives outside the window
-// table, in a window of its own that the browser behaviour makes.
+// settings) whose schemes and messages go to the opener's delegate, which gives it labels of its
+// own; it lives outside the window table, in a window of its own that the browser behaviour makes.
 WebKitWebView* GtkBackend::create_related_webview(web::WebviewId opener_id) {
   auto* opener = static_cast<GtkWebviewObject*>(webview(opener_id));
   if (!opener) return nullptr;
@@ -297,13 +300,16 @@ WebKitWebView* GtkBackend::create_related_webview(web::WebviewId opener_id) {
   const auto id = next_handle<web::WebviewKind>();
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
                      if (auto* gone = GtkWebviewObject::of(WEBKIT_WEB_VIEW(widget))) {
+                       gone->delegate().related_webview_closed(gone->id());
                        static_cast<GtkBackend*>(data)->forget_webview(gone->id());
                      }
                    }), this);
   attach_browser_behaviour(view, id, options);
   auto& delegate = opener->delegate();
-  adopt(std::make_unique<GtkWebviewObject>(ui_thread(), id, opener->window(), view, std::move(options), delegate,
-                                           gtk::PlaceWidget{}));
+  // Its window is the browser behaviour's, not one of the table's: a handle of its own, so that
+  // nothing done to the opener's window reaches it, nor the other way round.
+  adopt(std::make_unique<GtkWebviewObject>(ui_thread(), id, next_handle<web::WindowKind>(), view, std::move(options),
+                                           delegate, gtk::PlaceWidget{}));
   delegate.related_webview_opened(opener_id, id);
   return view;
 }

@@ -6,6 +6,7 @@
 #include "platform/browsing/spelling_languages.hpp"
 #include "platform/gtk/gtk_permission_prompts.hpp"
 #include "platform/gtk/gtk_shortcuts.hpp"
+#include "platform/gtk/gtk_showing_page.hpp"
 
 namespace orvik::platform::gtk {
 
@@ -36,7 +37,10 @@ void BrowserBehaviour::attach_context(WebKitWebContext* context, const std::file
 }
 
 void BrowserBehaviour::attach_webview(WebKitWebView* view, const std::filesystem::path& data_directory,
-                                      std::string popup_site_url, CreateRelatedView create_related) {
+                                      std::vector<std::string> local_schemes, std::string popup_site_url,
+                                      CreateRelatedView create_related) {
+  // First: everything after it reads the address that shows.
+  track_showing_page(view, std::move(local_schemes));
   downloads_.attach_webview(view);
   attach_permission_prompts(view, data_directory / permissions_file);
   attach_shortcuts(view, data_directory / zoom_file);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/gtk_downloads.hpp"
 #include "platform/gtk/gtk_new_windows.hpp"
@@ -18,8 +19,10 @@ class BrowserBehaviour {
   // `data_directory` is the client's data folder for the context; remembered answers and zoom
   // levels are kept there.
   void attach_context(WebKitWebContext* context, const std::filesystem::path& data_directory);
+  // `local_schemes`: the client's own schemes, which web pages cannot navigate to.
   void attach_webview(WebKitWebView* view, const std::filesystem::path& data_directory,
-                      std::string popup_site_url, CreateRelatedView create_related);
+                      std::vector<std::string> local_schemes, std::string popup_site_url,
+                      CreateRelatedView create_related);
 
  private:
   Downloads downloads_;

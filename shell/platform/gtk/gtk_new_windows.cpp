@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_new_windows.hpp"
 
 #include "platform/gtk/gtk_external_opener.hpp"
+#include "platform/gtk/gtk_showing_page.hpp"
 
 namespace orvik::platform::gtk {
 
@@ -74,8 +75,9 @@ GtkWidget* NewWindows::on_create(WebKitWebView* view, WebKitNavigationAction* ac
   auto* state = static_cast<ViewState*>(data);
   NewWindows* self = state->owner;
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const char* opener_url = webkit_web_view_get_uri(view);
-  const auto route = browsing::route_new_window(target ? target : "", opener_url ? opener_url : "", state->popup_site_url);
+  // The opener is the document that shows, and only while the view is not leaving its origin.
+  const std::string opener_url = showing_origin(view) ? committed_uri(view) : std::string();
+  const auto route = browsing::route_new_window(target ? target : "", opener_url, state->popup_site_url);
   if (route == browsing::NewWindowRoute::dropped) return nullptr;
   const bool in_client = route == browsing::NewWindowRoute::in_client;
   if (!self->limiter_.admit(browsing::PopupLimiter::Clock::now(), in_client ? self->open_windows_ : 0)) return nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/offline_page_link.hpp"
 #include "platform/offline_recovery.hpp"
+#include "platform/gtk/gtk_showing_page.hpp"
 
 namespace orvik::platform::gtk {
 namespace {
@@ -126,7 +127,7 @@ class Recovery {
       disarm();
       timer_ = g_timeout_add(static_cast<guint>(steps.arm_retry->count()), on_retry_timer, this);
     }
-    if (steps.load) webkit_web_view_load_uri(view_, steps.load->c_str());
+    if (steps.load) load_as_client(view_, *steps.load);
     if (steps.replace) {
       const std::string script = replace_location_script(*steps.replace);
       webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr,

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/browsing/permission_answers.hpp"
+#include "platform/browsing/showing_page.hpp"
 #include "platform/browsing/web_origin.hpp"
+#include "platform/gtk/gtk_showing_page.hpp"
 
 namespace orvik::platform::gtk {
 
@@ -118,32 +120,38 @@ std::optional<PermissionAnswer> test_answer() {
   return std::nullopt;
 }
 
+// Every request is the showing document's (the main frame's committed address), never that of the
+// address the view is loading: a page that sends the view to another site asks as itself, or
+// not at all while the view is on its way.
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  const std::string committed = committed_uri(view);
+  const char* active = webkit_web_view_get_uri(view);
   if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
     // Listing devices with their names follows the camera and microphone answers; never asked.
-    const auto origin = asking_origin(webkit_web_view_get_uri(view));
-    const bool allowed = origin && (answers_of(view).find(*origin, Permission::camera) == PermissionAnswer::allow ||
-                                    answers_of(view).find(*origin, Permission::microphone) == PermissionAnswer::allow);
-    settle(request, allowed ? PermissionAnswer::allow : PermissionAnswer::block);
+    const auto verdict = browsing::decide_permission(committed, active ? active : "", [view](std::string_view origin) {
+      const bool allowed = answers_of(view).find(origin, Permission::camera) == PermissionAnswer::allow ||
+                           answers_of(view).find(origin, Permission::microphone) == PermissionAnswer::allow;
+      return allowed ? std::optional(PermissionAnswer::allow) : std::nullopt;
+    });
+    settle(request, verdict.decision == browsing::PermissionDecision::allow ? PermissionAnswer::allow : PermissionAnswer::block);
     return TRUE;
   }
   const auto permissions = permissions_of(request);
   if (permissions.empty()) return FALSE;
-  const auto origin = asking_origin(webkit_web_view_get_uri(view));
-  if (!origin) {
-    webkit_permission_request_deny(request);
-    return TRUE;
-  }
-  if (auto known = answers_of(view).find_all(*origin, permissions)) {
-    settle(request, *known);
-    return TRUE;
+  const auto verdict = browsing::decide_permission(committed, active ? active : "", [view, &permissions](std::string_view origin) {
+    return answers_of(view).find_all(origin, permissions);
+  });
+  switch (verdict.decision) {
+    case browsing::PermissionDecision::allow: settle(request, PermissionAnswer::allow); return TRUE;
+    case browsing::PermissionDecision::block: settle(request, PermissionAnswer::block); return TRUE;
+    case browsing::PermissionDecision::ask: break;
   }
   if (auto hooked = test_answer()) {
-    remember(view, *origin, permissions, *hooked);
+    remember(view, verdict.origin, permissions, *hooked);
     settle(request, *hooked);
     return TRUE;
   }
-  ask(view, request, *origin, permissions);
+  ask(view, request, verdict.origin, permissions);
   return TRUE;
 }
 

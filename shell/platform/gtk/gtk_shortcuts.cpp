@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "platform/browsing/shortcuts.hpp"
-#include "platform/browsing/web_origin.hpp"
 #include "platform/browsing/zoom_memory.hpp"
 #include "platform/gtk/gtk_find_bar.hpp"
+#include "platform/gtk/gtk_showing_page.hpp"
 
 namespace orvik::platform::gtk {
 
@@ -20,10 +20,9 @@ browsing::ZoomMemory& zoom_of(WebKitWebView* view) {
   return *static_cast<browsing::ZoomMemory*>(g_object_get_data(G_OBJECT(view), zoom_key));
 }
 
-std::optional<std::string> page_origin(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri ? browsing::origin_of(uri) : std::nullopt;
-}
+// The zoom belongs to the document that shows (nothing is remembered while the view is on its
+// way to another origin).
+std::optional<std::string> page_origin(WebKitWebView* view) { return showing_origin(view); }
 
 browsing::KeyPress describe(const GdkEventKey* event) {
   const GdkModifierType modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());

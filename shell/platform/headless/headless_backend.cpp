@@ -262,6 +262,7 @@ std::optional<web::WebviewId> HeadlessPlatform::open_window_from_page(web::Webvi
   auto& opened = static_cast<HeadlessWebview&>(**popup);
   opened.frames.front().url = target_url;
   ++popup_windows_;
+  popup_window_delegate_.popups.emplace((*window)->id(), std::pair{opened.id(), &delegate});
   delegate.related_webview_opened(opener, opened.id());
   return opened.id();
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "platform/browsing/new_window_rules.hpp"
@@ -135,10 +136,19 @@ class HeadlessPlatform final : public Platform {
   browsing::PopupLimiter popup_limiter_;
   std::size_t popup_windows_ = 0;
   std::vector<std::string> external_opens_;
-  // Windows opened by pages report to the backend: the shell never made them.
+  // Windows opened by pages report to the backend: the shell never made them. Their web view's
+  // delegate hears when one goes.
   struct PopupWindowDelegate final : WindowDelegate {
     CloseAnswer close_requested(web::WindowId) override { return CloseAnswer::close; }
-    void window_event(web::WindowId, const WindowEvent&) override {}
+    void window_event(web::WindowId window, const WindowEvent& event) override {
+      if (!std::holds_alternative<window_event::Destroyed>(event)) return;
+      auto found = popups.find(window);
+      if (found == popups.end()) return;
+      const auto [webview, delegate] = found->second;
+      popups.erase(found);
+      delegate->related_webview_closed(webview);
+    }
+    std::map<web::WindowId, std::pair<web::WebviewId, WebviewDelegate*>> popups;
   } popup_window_delegate_;
   std::vector<HeadlessMenu*> menus_;
   std::optional<Theme> app_theme_;
