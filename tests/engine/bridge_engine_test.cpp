@@ -115,5 +115,21 @@ TEST_F(EngineTest, LocalPageFallsBackToPostingOnceAndIsAnsweredByScript) {
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
+// A message past the size limit is refused in the page's own process, before it crosses to the
+// client: the page's call fails at once, one line tells of it, and the next calls are answered.
+TEST_F(EngineTest, AnOversizedMessageIsRefusedInThePageAndTheNextCallsAreAnswered) {
+  auto window = open_local_page("oversized-message.html");
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("OVERSIZED", 30s)) << client_->error_output();
+  const std::string refusal = "Error: the message is larger than 8388608 bytes";
+  EXPECT_TRUE(client_->wait_for_output(R"(OVERSIZED ["error )" + refusal + R"(","threw )" + refusal +
+                                           R"(","ok null","ok \"Korvanta Rivo Solutions\""])",
+                                       1s))
+      << client_->error_output();
+  EXPECT_EQ(count_of(client_->error_output(), "refused a posted message from orvik://localhost: larger than 8388608 bytes"), 2u)
+      << client_->error_output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
 }  // namespace
 }  // namespace orvik::engine_test

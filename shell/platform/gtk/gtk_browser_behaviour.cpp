@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/browsing/spelling_languages.hpp"
+#include "platform/gtk/gtk_page_gestures.hpp"
 #include "platform/gtk/gtk_permission_prompts.hpp"
 #include "platform/gtk/gtk_shortcuts.hpp"
 
@@ -37,6 +38,7 @@ void BrowserBehaviour::attach_context(WebKitWebContext* context, const std::file
 
 void BrowserBehaviour::attach_webview(WebKitWebView* view, const std::filesystem::path& data_directory,
                                       std::string popup_site_url, CreateRelatedView create_related) {
+  attach_page_gestures(view);
   downloads_.attach_webview(view);
   attach_permission_prompts(view, data_directory / permissions_file);
   attach_shortcuts(view, data_directory / zoom_file);
