@@ -202,14 +202,15 @@ void Downloads::ask_several(WebKitWebView* view) {
     Downloads* owner;
     WebKitWebView* view;  // referenced while the dialog is up
   };
+  auto* question = new Question{this, WEBKIT_WEB_VIEW(g_object_ref(view))};
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* asked, gint response, gpointer data) {
-                     auto* question = static_cast<Question*>(data);
+                     auto* answering = static_cast<Question*>(data);
                      // Closed without an answer counts as Block.
-                     question->owner->answered(question->view, response == GTK_RESPONSE_ACCEPT);
-                     g_object_unref(question->view);
-                     delete question;
+                     answering->owner->answered(answering->view, response == GTK_RESPONSE_ACCEPT);
+                     g_object_unref(answering->view);
+                     delete answering;
                      gtk_widget_destroy(GTK_WIDGET(asked));
-                   }), new Question{this, WEBKIT_WEB_VIEW(g_object_ref(view))});
+                   }), question);
   gtk_widget_show(dialog);
 }
 
