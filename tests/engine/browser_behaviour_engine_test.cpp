@@ -152,8 +152,16 @@ TEST_F(BrowserBehaviourTest, APageDownloadingWithoutAGestureGetsOneFileUnlessThe
       EXPECT_TRUE(wait_until([&] { return reports() == frames; }, 30s))
           << ::testing::PrintToString(names_in(downloads_)) << client.error_output();
     } else {
-      // The click's own download comes after the page's: once it is saved, the page's have been
-      // decided.
+      // All but the first are refused; then the user's click downloads as ever.
+      EXPECT_TRUE(wait_until([&] {
+        const std::string output = client.error_output();
+        std::size_t blocked = 0;
+        for (auto at = output.find("download blocked: report.txt"); at != std::string::npos;
+             at = output.find("download blocked: report.txt", at + 1)) {
+          ++blocked;
+        }
+        return blocked == frames - 1;
+      }, 30s)) << client.error_output();
       keyboard_->click(window.id, 200, 200);
       EXPECT_TRUE(wait_until([&] { return read_file(downloads_ / "witness.txt") == "clicked\n"; }, 30s))
           << ::testing::PrintToString(names_in(downloads_)) << client.error_output();
@@ -347,7 +355,7 @@ TEST_F(BrowserBehaviourTest, APagePrintsOnlyAfterAClickAndOncePerClick) {
   auto& client = start();
   const auto window = main_window();
   const auto asked = [&] {
-    const std::string output = client.output();
+    const std::string output = client.output() + client.error_output();
     std::size_t count = 0;
     for (auto at = output.find("PRINT-ASKED"); at != std::string::npos; at = output.find("PRINT-ASKED", at + 1)) ++count;
     return count;
@@ -365,7 +373,7 @@ TEST_F(BrowserBehaviourTest, APagePrintsOnlyAfterAClickAndOncePerClick) {
   ASSERT_TRUE(closes(*dialog));
   // The click is used up: the page asks on and on, and no dialog comes back.
   const std::size_t before = asked();
-  ASSERT_TRUE(wait_until([&] { return asked() >= before + 60; }, 30s)) << client.output();
+  ASSERT_TRUE(wait_until([&] { return asked() >= before + 60; }, 30s)) << client.error_output();
   EXPECT_FALSE(display_->wait_for_window("Print", 0ms));
 
   keyboard_->press(window.id, {"Control_L", "p"});

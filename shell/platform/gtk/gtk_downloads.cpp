@@ -106,13 +106,20 @@ void save_in_downloads_folder(WebKitDownload* download, const char* suggested, D
   }
 }
 
+// The user has refused the page more downloads: this one goes, with one line and no row.
+void drop_download(WebKitDownload* download, const char* suggested) {
+  std::fprintf(stderr, "download blocked: %s: the page may not download several files\n",
+               browsing::clean_download_name(suggested ? suggested : "").c_str());
+  webkit_download_cancel(download);
+}
+
 gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer data) {
   auto* running = static_cast<Downloads::Running*>(data);
   switch (running->verdict) {
     case browsing::DownloadVerdict::go: save_in_downloads_folder(download, suggested, running); break;
     // Waits, without a destination, for the user's answer (the engine holds the transfer).
     case browsing::DownloadVerdict::ask: running->suggested = suggested ? suggested : ""; break;
-    case browsing::DownloadVerdict::drop: webkit_download_cancel(download); break;
+    case browsing::DownloadVerdict::drop: drop_download(download, suggested); break;
   }
   return TRUE;
 }
@@ -125,7 +132,7 @@ void on_progress(WebKitDownload* download, GParamSpec*, gpointer data) {
 void on_failed(WebKitDownload*, GError* error, gpointer data) {
   auto* running = static_cast<Downloads::Running*>(data);
   running->failed = true;
-  // A download the user refused ends without a word.
+  // A download the user refused has been told of already.
   if (running->verdict == browsing::DownloadVerdict::drop) return;
   remove_partial(running->file);
   const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
@@ -224,7 +231,7 @@ void Downloads::answered(WebKitWebView* view, bool allow) {
     if (allow) {
       save_in_downloads_folder(running->download, running->suggested->c_str(), running);
     } else {
-      webkit_download_cancel(running->download);
+      drop_download(running->download, running->suggested->c_str());
     }
   }
 }
