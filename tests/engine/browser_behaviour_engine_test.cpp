@@ -97,7 +97,8 @@ TEST_F(BrowserBehaviourTest, DownloadsWithHostileNamesLandInTheDownloadsFolderUn
         document.body.appendChild(frame);
         console.log('DOWNLOADS-STARTED');
       </script>)"});
-  start();
+  // Two downloads without a click: the second needs the user's leave.
+  start({{"ORVIK_TEST_PERMISSION_ANSWER", "allow"}});
   main_window();
 
   const std::set<std::string> expected = {"report.txt", "report (1).txt", "report (2).txt"};
@@ -187,7 +188,7 @@ TEST_F(BrowserBehaviourTest, ADownloadThatIsCutOffOrCancelledLeavesNoFileBehind)
           document.documentElement.appendChild(frame);
         }
       </script>)"});
-  auto& client = start();
+  auto& client = start({{"ORVIK_TEST_PERMISSION_ANSWER", "allow"}});
   const auto window = main_window();
 
   // The connection that dropped fails the download and its file goes.
