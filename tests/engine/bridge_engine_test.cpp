@@ -131,5 +131,29 @@ TEST_F(EngineTest, AnOversizedMessageIsRefusedInThePageAndTheNextCallsAreAnswere
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
+// The scheme road reads no more of a body than the limit: a remote page's oversized request is
+// answered with the refusal, which its call rejects with, and its next call is answered as ever.
+TEST_F(EngineTest, AnOversizedBodyOnTheSchemeRoadIsRefusedUnread) {
+  server_->serve(live_target(), {.body = R"html(<!DOCTYPE html><title>remote</title><script>
+    const settle = (promise) => promise.then((value) => 'ok ' + JSON.stringify(value), (error) => 'error ' + error);
+    (async () => {
+      const invoke = window.__ORVIK_INTERNALS__.invoke;
+      const results = [await settle(invoke('plugin:window|title', { text: 'x'.repeat(20 * 1024 * 1024) }))];
+      results.push(await settle(invoke('plugin:window|title')));
+      console.log('SCHEME-OVERSIZED ' + JSON.stringify(results));
+    })();
+  </script>)html"});
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE);
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client.error_output();
+  EXPECT_TRUE(client.wait_for_output(R"(SCHEME-OVERSIZED ["error the request body is larger than 8388608 bytes",)"
+                                     R"("error Command plugin:window|title not allowed by ACL"])",
+                                     30s))
+      << client.error_output();
+  EXPECT_EQ(count_of(client.error_output(), "refused a bridge-scheme request"), 1u) << client.error_output();
+  EXPECT_EQ(count_of(client.error_output(), fallback_warning), 0u) << client.error_output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
 }  // namespace
 }  // namespace orvik::engine_test
