@@ -140,8 +140,8 @@ void post_from_document(JSCValue* body, gpointer data) {
   }
   // Anything else is the text the value converts to, as a string parameter would be.
   std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(body), g_free);
-  if (jsc_context_get_exception(context) != nullptr) return;  // its conversion threw: the page sees that
-  if (text && std::strlen(text.get()) > protocol::call_message_limit) {
+  if (!text) return;  // its conversion threw, which the page sees
+  if (std::strlen(text.get()) > protocol::call_message_limit) {
     refuse_oversized(context, *record);
     return;
   }
@@ -150,7 +150,7 @@ void post_from_document(JSCValue* body, gpointer data) {
   if (record == nullptr) return;
   const char* uri = webkit_frame_get_uri(record->frame);
   send_to_view(record->page, protocol::message_from_document,
-               g_variant_new("(ssbtt)", text ? text.get() : "", uri ? uri : "",
+               g_variant_new("(ssbtt)", text.get(), uri ? uri : "",
                              webkit_frame_is_main_frame(record->frame), binding->frame, binding->token));
 }
 
