@@ -8,6 +8,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "web/absolute_url.hpp"
+#include "web/protocol.hpp"
 #include "bridge/json_input.hpp"
 #include "support/media_type.hpp"
 #include "support/text.hpp"
@@ -163,9 +164,18 @@ IpcSchemeOutcome handle_ipc_request(const web::HttpRequest& request, bool webvie
   if (!webview_exists) {
     return with_cors_headers(plain_text_response(500, "failed to acquire webview reference"));
   }
+  if (request.body.size() > web::call_message_limit) return oversized_request_response();
   auto call = parse_ipc_request(request);
   if (!call) return with_cors_headers(plain_text_response(500, std::move(call).error()));
   return std::move(call).value();
+}
+
+web::HttpResponse oversized_request_response() {
+  auto response = plain_text_response(
+      413, "the request body is larger than " + std::to_string(web::call_message_limit) + " bytes");
+  // An answer the page reads as the call's failure.
+  response.headers.emplace_back(response_kind_header, "error");
+  return with_cors_headers(std::move(response));
 }
 
 web::HttpResponse ipc_reply_response(const CallReply& reply) {

@@ -26,13 +26,17 @@ inline constexpr std::string_view response_kind_header = "Orvik-Response";
 // other than POST, a missing web view, a request that does not parse) or becomes a call.
 using IpcSchemeOutcome = std::variant<web::HttpResponse, CallRequest>;
 
-// `webview_exists`: whether the web view the handler was registered for still exists.
+// `webview_exists`: whether the web view the handler was registered for still exists. A body
+// longer than `web::call_message_limit` gets `oversized_request_response` without being read.
 [[nodiscard]] IpcSchemeOutcome handle_ipc_request(const web::HttpRequest& request, bool webview_exists);
 
 // A POST of the bridge scheme as a call, checked in this order: the command name (the address
 // path without its first "/", percent-decoded), the content type, "Orvik-Invoke-Key", "Origin",
 // "Orvik-Callback", "Orvik-Error", then the body by its content type. The first failure wins.
 [[nodiscard]] Result<CallRequest> parse_ipc_request(const web::HttpRequest& request);
+
+// The refusal of a body longer than `web::call_message_limit`: 413, and an error for the page.
+[[nodiscard]] web::HttpResponse oversized_request_response();
 
 // The HTTP response that carries a call's reply back to the page.
 [[nodiscard]] web::HttpResponse ipc_reply_response(const CallReply& reply);

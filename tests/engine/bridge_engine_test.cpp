@@ -109,5 +109,45 @@ TEST_F(EngineTest, LocalPageFallsBackToPostingOnceAndIsAnsweredByScript) {
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
+// A message past the size limit is refused in the page's own process, before it crosses to the
+// client: the page's call fails at once, one line tells of it, and the next calls are answered.
+TEST_F(EngineTest, AnOversizedMessageIsRefusedInThePageAndTheNextCallsAreAnswered) {
+  auto window = open_local_page("oversized-message.html");
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("OVERSIZED", 30s)) << client_->error_output();
+  const std::string refusal = "Error: the message is larger than 8388608 bytes";
+  EXPECT_TRUE(client_->wait_for_output(R"(OVERSIZED ["error )" + refusal + R"(","threw )" + refusal +
+                                           R"(","ok null","ok \"Korvanta Rivo Solutions\""])",
+                                       1s))
+      << client_->error_output();
+  EXPECT_EQ(count_of(client_->error_output(), "refused a posted message from orvik://localhost: larger than 8388608 bytes"), 2u)
+      << client_->error_output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+// The scheme road reads no more of a body than the limit: a remote page's oversized request is
+// answered with the refusal, which its call rejects with, and its next call is answered as ever.
+TEST_F(EngineTest, AnOversizedBodyOnTheSchemeRoadIsRefusedUnread) {
+  server_->serve(live_target(), {.body = R"html(<!DOCTYPE html><title>remote</title><script>
+    const settle = (promise) => promise.then((value) => 'ok ' + JSON.stringify(value), (error) => 'error ' + error);
+    (async () => {
+      const invoke = window.__ORVIK_INTERNALS__.invoke;
+      const results = [await settle(invoke('plugin:window|title', { text: 'x'.repeat(20 * 1024 * 1024) }))];
+      results.push(await settle(invoke('plugin:window|title')));
+      console.log('SCHEME-OVERSIZED ' + JSON.stringify(results));
+    })();
+  </script>)html"});
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE);
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client.error_output();
+  EXPECT_TRUE(client.wait_for_output(R"(SCHEME-OVERSIZED ["error the request body is larger than 8388608 bytes",)"
+                                     R"("error Command plugin:window|title not allowed by ACL"])",
+                                     30s))
+      << client.error_output();
+  EXPECT_EQ(count_of(client.error_output(), "refused a bridge-scheme request"), 1u) << client.error_output();
+  EXPECT_EQ(count_of(client.error_output(), fallback_warning), 0u) << client.error_output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
 }  // namespace
 }  // namespace orvik::engine_test

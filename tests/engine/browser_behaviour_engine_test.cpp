@@ -97,7 +97,8 @@ TEST_F(BrowserBehaviourTest, DownloadsWithHostileNamesLandInTheDownloadsFolderUn
         document.body.appendChild(frame);
         console.log('DOWNLOADS-STARTED');
       </script>)"});
-  start();
+  // Two downloads without a click: the second needs the user's leave.
+  start({{"ORVIK_TEST_PERMISSION_ANSWER", "allow"}});
   main_window();
 
   const std::set<std::string> expected = {"report.txt", "report (1).txt", "report (2).txt"};
@@ -116,6 +117,62 @@ TEST_F(BrowserBehaviourTest, DownloadsWithHostileNamesLandInTheDownloadsFolderUn
   EXPECT_EQ(visible, std::set<std::string>{"Vipakuliwa"}) << "nothing is written beside the Downloads folder";
 }
 
+// A page that downloads by itself gets its first file; the rest wait for the user's one answer
+// for the page (the test hook gives it). A download the user clicks for goes either way.
+TEST_F(BrowserBehaviourTest, APageDownloadingWithoutAGestureGetsOneFileUnlessTheUserAllowsMore) {
+  constexpr int frames = 12;
+  for (int i = 1; i <= frames; ++i) {
+    server_->serve("/attachment?" + std::to_string(i),
+                   {.content_type = "application/octet-stream", .body = "attachment " + std::to_string(i) + "\n",
+                    .extra_headers = "Content-Disposition: attachment; filename=\"report.txt\"\r\n"});
+  }
+  server_->serve("/witness", {.content_type = "text/plain", .body = "clicked\n"});
+  server_->serve(live_target(), {.body = R"(<!DOCTYPE html><title>live</title>
+      <a href="/witness" download="witness.txt"
+         style="position: fixed; inset: 0; display: block">the whole page is a link</a>
+      <script>
+        for (let i = 1; i <= )" + std::to_string(frames) + R"(; i += 1) {
+          const frame = document.createElement('iframe');
+          frame.style.display = 'none';
+          frame.src = '/attachment?' + i;
+          document.body.appendChild(frame);
+        }
+      </script>)"});
+  const auto reports = [&] {
+    std::size_t count = 0;
+    for (const auto& name : names_in(downloads_)) count += name.starts_with("report") ? 1 : 0;
+    return count;
+  };
+  for (const std::string answer : {"block", "allow"}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove_all(downloads_);
+    auto& client = start({{"ORVIK_TEST_PERMISSION_ANSWER", answer}});
+    const auto window = main_window();
+    ASSERT_TRUE(server_->wait_for_request("GET /attachment?" + std::to_string(frames) + " HTTP/1.1", 30s));
+    if (answer == "allow") {
+      EXPECT_TRUE(wait_until([&] { return reports() == frames; }, 30s))
+          << ::testing::PrintToString(names_in(downloads_)) << client.error_output();
+    } else {
+      // All but the first are refused; then the user's click downloads as ever.
+      EXPECT_TRUE(wait_until([&] {
+        const std::string output = client.error_output();
+        std::size_t blocked = 0;
+        for (auto at = output.find("download blocked: report.txt"); at != std::string::npos;
+             at = output.find("download blocked: report.txt", at + 1)) {
+          ++blocked;
+        }
+        return blocked == frames - 1;
+      }, 30s)) << client.error_output();
+      keyboard_->click(window.id, 200, 200);
+      EXPECT_TRUE(wait_until([&] { return read_file(downloads_ / "witness.txt") == "clicked\n"; }, 30s))
+          << ::testing::PrintToString(names_in(downloads_)) << client.error_output();
+      EXPECT_TRUE(wait_until([&] { return std::filesystem::file_size(downloads_ / "report.txt") > 0; }, 30s));
+      EXPECT_EQ(names_in(downloads_), (std::set<std::string>{"report.txt", "witness.txt"}));
+    }
+    EXPECT_EQ(close_and_wait(window), 0);
+  }
+}
+
 TEST_F(BrowserBehaviourTest, ADownloadThatIsCutOffOrCancelledLeavesNoFileBehind) {
   const std::string part(64 * 1024, 'x');
   server_->serve("/cut", {.content_type = "application/octet-stream", .body = part,
@@ -131,7 +188,7 @@ TEST_F(BrowserBehaviourTest, ADownloadThatIsCutOffOrCancelledLeavesNoFileBehind)
           document.documentElement.appendChild(frame);
         }
       </script>)"});
-  auto& client = start();
+  auto& client = start({{"ORVIK_TEST_PERMISSION_ANSWER", "allow"}});
   const auto window = main_window();
 
   // The connection that dropped fails the download and its file goes.
@@ -286,6 +343,45 @@ TEST_F(BrowserBehaviourTest, APageThatPreventsCtrlPKeepsThePrintDialogClosed) {
       EXPECT_EQ(close_and_wait(window), 0);
     }
   }
+}
+
+// A page that calls print() over and over opens no dialog; a click in the page lets one through,
+// once; Ctrl+P, the user's own request, prints whatever the page does.
+TEST_F(BrowserBehaviourTest, APagePrintsOnlyAfterAClickAndOncePerClick) {
+  // print() waits while a dialog is up, so each line shows that the call before it came back.
+  server_->serve(live_target(), {.body = R"(<!DOCTYPE html><title>live</title><script>
+        let asked = 0;
+        setInterval(() => { window.print(); asked += 1; console.log('PRINT-ASKED ' + asked); }, 100);
+      </script>)"});
+  auto& client = start();
+  const auto window = main_window();
+  const auto asked = [&] {
+    const std::string output = client.output() + client.error_output();
+    std::size_t count = 0;
+    for (auto at = output.find("PRINT-ASKED"); at != std::string::npos; at = output.find("PRINT-ASKED", at + 1)) ++count;
+    return count;
+  };
+  const auto closes = [&](const WindowInfo& dialog) {
+    display_->request_close(dialog.id);
+    return wait_until([&] { return !display_->window_exists(dialog.id); }, 30s);
+  };
+  ASSERT_TRUE(client.wait_for_output("PRINT-ASKED 20", 30s)) << client.output() << client.error_output();
+  EXPECT_FALSE(display_->wait_for_window("Print", 0ms));
+
+  keyboard_->click(window.id, 200, 200);
+  auto dialog = display_->wait_for_window("Print", 30s);
+  ASSERT_TRUE(dialog) << client.error_output();
+  ASSERT_TRUE(closes(*dialog));
+  // The click is used up: the page asks on and on, and no dialog comes back.
+  const std::size_t before = asked();
+  ASSERT_TRUE(wait_until([&] { return asked() >= before + 60; }, 30s)) << client.error_output();
+  EXPECT_FALSE(display_->wait_for_window("Print", 0ms));
+
+  keyboard_->press(window.id, {"Control_L", "p"});
+  dialog = display_->wait_for_window("Print", 30s);
+  ASSERT_TRUE(dialog) << client.error_output();
+  ASSERT_TRUE(closes(*dialog));
+  EXPECT_EQ(close_and_wait(window), 0);
 }
 
 }  // namespace

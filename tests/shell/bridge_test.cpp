@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "headless_shell.hpp"
+#include "web/protocol.hpp"
 
 namespace orvik {
 namespace {
@@ -190,6 +191,55 @@ TEST_F(BridgeTest, AWrongKeyIsReportedOnceAlsoWhenThePageFallsBackToPosting) {
   const std::string diagnostics = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 2) << diagnostics;
   EXPECT_EQ(family_calls_, 0);
+}
+
+// A message or body past the limit is refused unread, with one line; a long one within it is read
+// off the UI thread and still answered, in the order the page sent it.
+TEST_F(BridgeTest, CallsPastTheSizeLimitAreRefusedUnreadAndLongCallsKeepTheirOrder) {
+  // A well-formed call whose payload carries `padding` characters of text.
+  const auto padded = [this](int callback, std::size_t padding) {
+    return R"({"cmd":"plugin:window|title","callback":)" + std::to_string(callback) +
+           R"(,"error":99,"payload":{"text":")" + std::string(padding, 'x') +
+           R"("},"__ORVIK_INVOKE_KEY__":")" + key_ + "\"}";
+  };
+  delivered();
+  ::testing::internal::CaptureStderr();
+  platform_->post_message(webview_, {padded(1, web::call_message_limit), local_page, {}, true});
+  const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(delivered().empty());
+  EXPECT_EQ(family_calls_, 0);
+  EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), '\n'), 1) << diagnostics;
+
+  // A long call, then a short one right behind it: both answered, the long one first.
+  platform_->post_message(webview_, {padded(2, web::call_message_limit - 1000), local_page, {}, true});
+  platform_->post_message(webview_, {padded(3, 10), local_page, {}, true});
+  ASSERT_TRUE(platform_->pump_until([this] { return family_calls_ == 2; }));
+  EXPECT_EQ(delivered(), (std::vector<std::string>{reply_to(2, R"("Korvanta Rivo Solutions")"),
+                                                   reply_to(3, R"("Korvanta Rivo Solutions")")}));
+
+  // The scheme road: past the limit a failure the page reads as the call's rejection.
+  web::HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Ctitle",
+                           {{"Content-Type", "application/json"},
+                            {"Orvik-Invoke-Key", key_},
+                            {"Origin", "orvik://localhost"},
+                            {"Orvik-Callback", "11"},
+                            {"Orvik-Error", "22"}},
+                           std::string(web::call_message_limit + 1, ' ')};
+  ::testing::internal::CaptureStderr();
+  const auto refused = platform_->send_scheme_request(webview_, request);
+  const std::string scheme_diagnostics = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 413);
+  EXPECT_EQ(*web::find_header(refused->headers, "Orvik-Response"), "error");
+  EXPECT_EQ(std::count(scheme_diagnostics.begin(), scheme_diagnostics.end(), '\n'), 1) << scheme_diagnostics;
+  EXPECT_EQ(family_calls_, 2);
+  // Within it, a long body is answered as a short one.
+  request.body = R"({"text":")" + std::string(web::call_message_limit - 100, 'x') + "\"}";
+  const auto answered = platform_->send_scheme_request(webview_, std::move(request));
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answered->status, 200);
+  EXPECT_EQ(answered->body, R"("Korvanta Rivo Solutions")");
+  EXPECT_EQ(family_calls_, 3);
 }
 
 // Only the bridge scheme reads request bodies: a large POST to the app scheme from any page costs

@@ -50,7 +50,12 @@
         (failure) => {
           console.warn('IPC custom protocol failed, Orvik will now use the postMessage interface instead', failure)
           customProtocolIpcFailed = true
-          sendIpcMessage(message)
+          try {
+            sendIpcMessage(message)
+          } catch (refusal) {
+            // Refused before it left the page (too large to post): the call fails, it does not hang.
+            internals.runCallback(error, String(refusal))
+          }
         },
       )
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/browsing/spelling_languages.hpp"
+#include "platform/gtk/gtk_page_gestures.hpp"
 #include "platform/gtk/gtk_permission_prompts.hpp"
 #include "platform/gtk/gtk_shortcuts.hpp"
 #include "platform/gtk/gtk_showing_page.hpp"
@@ -41,6 +42,7 @@ void BrowserBehaviour::attach_webview(WebKitWebView* view, const std::filesystem
                                       CreateRelatedView create_related) {
   // First: everything after it reads the address that shows.
   track_showing_page(view, std::move(local_schemes));
+  attach_page_gestures(view);
   downloads_.attach_webview(view);
   attach_permission_prompts(view, data_directory / permissions_file);
   attach_shortcuts(view, data_directory / zoom_file);

@@ -1,6 +1,7 @@
 #pragma once
 // What a browser window does for its user on top of showing pages: downloads, permission
-// prompts, new windows, keyboard shortcuts and zoom, spell checking. The backend attaches each
+// prompts, new windows, keyboard shortcuts and zoom, spell checking, and what a page may do only
+// in answer to its user (printing, more than one download). The backend attaches each
 // engine context and each web view once; everything else happens here.
 
 #include <webkit2/webkit2.h>

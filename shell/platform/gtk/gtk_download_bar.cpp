@@ -10,6 +10,8 @@ namespace {
 
 constexpr const char* bar_key = "orvik-download-bar";
 constexpr const char* row_key = "orvik-download-row";
+// A bar of more rows would cover the page; the oldest give way, those that have ended first.
+constexpr std::size_t most_rows = 5;
 
 struct RowState {
   std::string name;
@@ -75,10 +77,29 @@ void on_action(GtkButton*, gpointer data) {
   g_free(uri);
 }
 
+// Makes room for one more row.
+void drop_oldest_rows(GtkWidget* rows) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(rows));
+  std::size_t count = g_list_length(children);
+  for (const bool ended_only : {true, false}) {
+    for (GList* child = children; child && count >= most_rows; child = child->next) {
+      if (child->data == nullptr) continue;  // gone in the first pass
+      auto* row = GTK_WIDGET(child->data);
+      const RowState* state = state_of(row);
+      if (ended_only && state && state->cancel) continue;
+      gtk_widget_destroy(row);
+      child->data = nullptr;
+      --count;
+    }
+  }
+  g_list_free(children);
+}
+
 }  // namespace
 
 GtkWidget* add_row(GtkWidget* view, const std::string& name, std::function<void()> cancel) {
   GtkWidget* rows = rows_of(view);
+  drop_oldest_rows(rows);
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   auto* state = new RowState{name, std::move(cancel), {}, nullptr, nullptr, nullptr};
   g_object_set_data_full(G_OBJECT(row), row_key, state, +[](gpointer data) { delete static_cast<RowState*>(data); });

@@ -1,8 +1,8 @@
 #pragma once
 // The small bar at the bottom of a web view that shows the page's downloads: a row per download
 // with its name and progress and a Cancel button while it runs; once it has ended, how it ended,
-// with a button that opens the folder holding the file. A row lives until the user hides it or
-// the view goes.
+// with a button that opens the folder holding the file. A row lives until the user hides it, the
+// view goes, or newer rows push it out: the bar holds at most five, the oldest ended ones go first.
 
 #include <gtk/gtk.h>
 

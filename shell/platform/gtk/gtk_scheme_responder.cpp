@@ -2,9 +2,11 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "support/text.hpp"
+#include "web/protocol.hpp"
 
 namespace orvik::platform::gtk {
 
@@ -73,9 +75,11 @@ web::HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool read_
   }
   if (!read_body) return result;
   if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+    // No further than one byte past the largest call: the rest of an oversized body is never read.
     char buffer[16384];
-    for (;;) {
-      const gssize read = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
+    while (result.body.size() <= web::call_message_limit) {
+      const std::size_t wanted = std::min(sizeof buffer, web::call_message_limit + 1 - result.body.size());
+      const gssize read = g_input_stream_read(body, buffer, wanted, nullptr, nullptr);
       if (read <= 0) break;
       result.body.append(buffer, static_cast<std::size_t>(read));
     }

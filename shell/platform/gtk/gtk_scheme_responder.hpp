@@ -28,7 +28,7 @@ class GtkSchemeResponder final : public SchemeResponder {
 };
 
 // The engine's request as an HttpRequest (method, address, headers; the body only with
-// `read_body`).
+// `read_body`, and of a body longer than `web::call_message_limit` only one byte more than that).
 web::HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool read_body);
 
 }  // namespace orvik::platform::gtk

@@ -1,10 +1,12 @@
 #include "platform/gtk/gtk_webview.hpp"
 
+#include <cstdio>
 #include <string>
 #include <variant>
 
 #include "support/overloaded.hpp"
 #include "web/frame_message_protocol.hpp"
+#include "web/protocol.hpp"
 
 namespace orvik::platform::gtk {
 namespace {
@@ -104,6 +106,15 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
 
 void GtkWebviewObject::on_document_message(GVariant* parameters) {
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbtt)"))) return;
+  // The extension refuses oversized messages in the page; one that still comes is not copied.
+  GVariant* text = g_variant_get_child_value(parameters, 0);
+  const gsize size = g_variant_get_size(text);  // with its terminator
+  g_variant_unref(text);
+  if (size > web::call_message_limit + 1) {
+    std::fprintf(stderr, "refused a posted message of %zu bytes: larger than %zu bytes\n", static_cast<std::size_t>(size - 1),
+                 web::call_message_limit);
+    return;
+  }
   const char* body = nullptr;
   const char* url = nullptr;
   gboolean main_frame = FALSE;

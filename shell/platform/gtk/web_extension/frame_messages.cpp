@@ -11,6 +11,7 @@
 #include <sys/random.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <unordered_map>
 
 #include "web/frame_message_protocol.hpp"
+#include "web/protocol.hpp"
 
 namespace {
 
@@ -106,15 +108,49 @@ struct DocumentBinding {
   guint64 token;
 };
 
-void post_from_document(const char* body, gpointer data) {
+// The length of a script string in UTF-16 units, read without copying the text out of the script
+// engine; -1 for any other value. A UTF-8 text is never shorter than that count.
+double string_length(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return -1;
+  ValueRef length(jsc_value_object_get_property(value, "length"));
+  return jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : -1;
+}
+
+// An oversized call is refused here, before its text is copied out of the script engine or
+// crosses to the UI process: the page's call fails with an exception it can catch.
+void refuse_oversized(JSCContext* context, const FrameRecord& record) {
+  const char* uri = webkit_frame_get_uri(record.frame);
+  std::fprintf(stderr, "refused a posted message from %s: larger than %zu bytes\n", origin_of(uri ? uri : "").c_str(),
+               protocol::call_message_limit);
+  char text[96];
+  std::snprintf(text, sizeof text, "the message is larger than %zu bytes", protocol::call_message_limit);
+  jsc_context_throw(context, text);
+}
+
+void post_from_document(JSCValue* body, gpointer data) {
   const auto* binding = static_cast<const DocumentBinding*>(data);
   // The frame now holds another document (or none): whoever kept this function is not that
   // document, and its call goes nowhere.
   const FrameRecord* record = current_record(binding->frame, binding->token);
   if (record == nullptr) return;
+  JSCContext* context = jsc_value_get_context(body);
+  if (string_length(body) > static_cast<double>(protocol::call_message_limit)) {
+    refuse_oversized(context, *record);
+    return;
+  }
+  // Anything else is the text the value converts to, as a string parameter would be.
+  std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(body), g_free);
+  if (!text) return;  // its conversion threw, which the page sees
+  if (std::strlen(text.get()) > protocol::call_message_limit) {
+    refuse_oversized(context, *record);
+    return;
+  }
+  // The conversion ran page script (a toString), which may have replaced the frame's document.
+  record = current_record(binding->frame, binding->token);
+  if (record == nullptr) return;
   const char* uri = webkit_frame_get_uri(record->frame);
   send_to_view(record->page, protocol::message_from_document,
-               g_variant_new("(ssbtt)", body ? body : "", uri ? uri : "",
+               g_variant_new("(ssbtt)", text.get(), uri ? uri : "",
                              webkit_frame_is_main_frame(record->frame), binding->frame, binding->token));
 }
 
@@ -149,7 +185,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* function = jsc_value_new_function(context, protocol::frame_post_function, G_CALLBACK(post_from_document),
                                               new DocumentBinding{id, token}, release_binding, G_TYPE_NONE, 1,
-                                              G_TYPE_STRING);
+                                              JSC_TYPE_VALUE);
   JSCValue* global = jsc_context_get_global_object(context);
   // Read-only, hidden and fixed, like the shell's other globals: page scripts cannot replace it.
   jsc_value_object_define_property_data(global, protocol::frame_post_function, static_cast<JSCValuePropertyFlags>(0),
