@@ -1,8 +1,10 @@
 #include "platform/win32/win32_minimal_backend.hpp"
 
+#include <bcrypt.h>
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/engine_arguments.hpp"
@@ -252,14 +254,26 @@ Result<web::Position> MinimalPlatform::do_cursor_position() const {
 }
 
 void MinimalPlatform::do_fill_random(std::span<std::uint8_t> bytes) const {
-  // The system's preferred generator (ProcessPrng), which does not fail once the process runs.
+  // The system's preferred generator, ProcessPrng, which cannot fail once the process runs;
+  // systems without it (before Windows 10, and Wine) have the same generator behind
+  // BCryptGenRandom.
   using Generate = BOOL(WINAPI*)(PBYTE, SIZE_T);
   static const Generate generate = [] {
     HMODULE module = ::LoadLibraryW(L"bcryptprimitives.dll");
     return module ? reinterpret_cast<Generate>(reinterpret_cast<void*>(::GetProcAddress(module, "ProcessPrng")))
                   : nullptr;
   }();
-  if (generate == nullptr || !generate(bytes.data(), bytes.size())) std::abort();
+  if (generate != nullptr) {
+    if (!generate(bytes.data(), bytes.size())) std::abort();
+    return;
+  }
+  for (std::size_t filled = 0; filled < bytes.size();) {
+    const auto chunk = static_cast<ULONG>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes.data() + filled, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+      std::abort();
+    }
+    filled += chunk;
+  }
 }
 
 Result<std::filesystem::path> MinimalPlatform::do_user_data_dir() const {
