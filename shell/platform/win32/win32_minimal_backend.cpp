@@ -3,6 +3,7 @@
 #include <bcrypt.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <string>
@@ -137,6 +138,8 @@ Status MinimalPlatform::do_create_event_loop() {
   // The engine's objects are apartment-threaded and live on this thread.
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   com_started_ = SUCCEEDED(com);
+  // The taskbar groups the windows with the Start-menu shortcut, which carries the same id.
+  ::SetCurrentProcessExplicitAppUserModelID(wide(settings_.program_identifier).c_str());
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW queue{};
   queue.cbSize = sizeof(queue);
