@@ -619,6 +619,12 @@ LRESULT Win32WindowObject::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // The delegate decides; a window that closes is destroyed, and `this` with it.
       report_close_request();
       return 0;
+    case WM_DESTROY:
+      // The bar belongs to its menu object: Windows would destroy it with the window.
+      if (menu_bar_) SetMenu(window_, nullptr);
+      menu_bar_ = nullptr;
+      menu_command_ = nullptr;
+      break;
     case WM_NCDESTROY: {
       HWND window = window_;
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
