@@ -170,8 +170,8 @@ Win32WindowObject::~Win32WindowObject() {
   resize_borders_.reset();
   if (window_) {
     // Nothing the native window still says reaches this object.
+    // The backend may be going too: its event loop is not told.
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    if (hooks_.accelerators) hooks_.accelerators(window_, nullptr);
     if (menu_bar_) SetMenu(window_, nullptr);  // the menu belongs to its menu object
     DestroyWindow(window_);
   }
