@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/engine_arguments.hpp"
 #include "platform/system_folders.hpp"
+#include "platform/win32/win32_engine_loader.hpp"
 #include "platform/win32/win32_event_loop.hpp"
 #include "platform/win32/win32_icon.hpp"
 #include "platform/win32/win32_menu.hpp"
@@ -110,7 +112,15 @@ Result<Window*> Win32Backend::do_create_window(const WindowSpec& spec, WindowDel
   return &adopt(std::move(window));
 }
 
-Result<WebView*> Win32Backend::do_create_webview(Window&, WebviewOptions, WebviewDelegate&) {
+// The engine's environment comes first: without an installed runtime the user is told so and
+// creation fails with the notice's text. The web view itself is not built yet.
+Result<WebView*> Win32Backend::do_create_webview(Window& window, WebviewOptions options, WebviewDelegate&) {
+  win32::EngineEnvironmentSettings settings;
+  settings.user_data_folder = options.data_directory;
+  settings.additional_arguments = engine_start_arguments(std::nullopt, options.proxy);
+  settings.language = win32::user_ui_language();
+  auto environment = win32::create_engine_environment(settings, static_cast<Win32WindowObject&>(window).native());
+  if (!environment) return Failure{environment.error()};
   return Failure{"web views are not available in this build of the Windows backend"};
 }
 
