@@ -1,5 +1,6 @@
 // Posting to the UI thread: one order for every thread, never at once, nothing after the end.
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -31,7 +32,7 @@ TEST_F(EventLoopTest, TasksFromSeveralThreadsRunInPostingOrderOnTheUiThread) {
           });
         }
       },
-      [&] { return ran.size() == threads * per_thread; });
+      [&] { return ran.size() == std::size_t{threads * per_thread}; });
   for (auto& poster : posters) poster.join();
   ASSERT_TRUE(finished) << ran.size();
   EXPECT_FALSE(off_ui_thread);
@@ -60,12 +61,16 @@ TEST_F(EventLoopTest, TaskPostedOnTheUiThreadWaitsBehindEverythingPostedBefore) 
 
 TEST_F(EventLoopTest, ReadFromATaskIsAnsweredAndAfterTheEndFailsAtOnce) {
   std::optional<Result<int>> answer;
+  std::atomic<bool> answered{false};
   std::thread reader;
   const bool finished = run_until(
       [&] {
-        reader = std::thread([&] { answer = read_on_ui(platform(), [] { return 42; }); });
+        reader = std::thread([&] {
+          answer = read_on_ui(platform(), [] { return 42; });
+          answered = true;
+        });
       },
-      [&] { return answer.has_value(); });
+      [&] { return answered.load(); });
   reader.join();
   ASSERT_TRUE(finished);
   ASSERT_TRUE(*answer);
