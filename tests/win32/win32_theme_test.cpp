@@ -44,9 +44,11 @@ class ThemeTest : public Win32Test {
  protected:
   void SetUp() override {
     Win32Test::SetUp();
-    if (!windows_dark_mode_supported(windows_version())) {
-      GTEST_SKIP() << "this Windows release has no dark app theme";
-    }
+    // Releases before Windows 10 1809 have no dark app theme; a Wine prefix reports Windows 10
+    // once told to (`winecfg -v win10`, as scripts/test-windows.sh does).
+    const WindowsVersion version = windows_version();
+    ASSERT_TRUE(windows_dark_mode_supported(version))
+        << "Windows " << version.major << "." << version.minor << "." << version.build << " has no dark app theme";
   }
   AppsUseLightTheme setting_;
 };
