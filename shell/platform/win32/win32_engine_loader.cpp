@@ -5,6 +5,7 @@
 #include <WebView2.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 
 #include "platform/engine_arguments.hpp"
