@@ -182,13 +182,6 @@ Win32WindowObject::~Win32WindowObject() {
   if (small_icon_) DestroyIcon(small_icon_);
 }
 
-Win32WindowObject* Win32WindowObject::of(HWND native) {
-  if (!native) return nullptr;
-  wchar_t name[32]{};
-  if (!GetClassNameW(native, name, 32) || std::wstring_view(name) != window_class) return nullptr;
-  return reinterpret_cast<Win32WindowObject*>(GetWindowLongPtrW(native, GWLP_USERDATA));
-}
-
 double Win32WindowObject::scale() const {
   return compat::dpi_for_window(window_) / static_cast<double>(USER_DEFAULT_SCREEN_DPI);
 }

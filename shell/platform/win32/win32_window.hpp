@@ -35,8 +35,6 @@ class Win32WindowObject final : public Window {
                     WindowHooks hooks);
   ~Win32WindowObject() override;
 
-  // The window that holds `native`, or nullptr.
-  static Win32WindowObject* of(HWND native);
   HWND native() const { return window_; }
   // Physical pixels per logical one.
   double scale() const;
