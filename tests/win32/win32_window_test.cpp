@@ -146,6 +146,19 @@ TEST_F(WindowTest, NewDpiReportsTheScaleFactorWithThePhysicalClientSize) {
   EXPECT_GT(client.cx, 400);
 }
 
+TEST_F(WindowTest, MaximizedWindowIsShownMaximizedAndAHiddenOneWhenShown) {
+  RecordingWindowDelegate delegate;
+  Window& shown = make_window({.title = "maximized", .maximized = true}, delegate);
+  EXPECT_TRUE(shown.state().maximized);
+  EXPECT_TRUE(shown.state().visible);
+
+  Window& hidden_window = make_window(hidden({.title = "later"}), delegate);
+  hidden_window.apply(window_change::Flag{WindowFlag::maximized, true});
+  EXPECT_FALSE(hidden_window.state().visible);
+  hidden_window.apply(window_change::Flag{WindowFlag::visible, true});
+  EXPECT_TRUE(hidden_window.state().maximized);
+}
+
 TEST_F(WindowTest, FlagsReadBackAsSet) {
   RecordingWindowDelegate delegate;
   Window& window = make_window(hidden({.title = "flags", .resizable = false, .always_on_top = true}), delegate);

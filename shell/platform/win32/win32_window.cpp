@@ -3,6 +3,7 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/toolkit_number.hpp"
@@ -152,7 +153,7 @@ Win32WindowObject::Win32WindowObject(const UiThread& ui_thread, web::WindowId id
   for (const WindowChange& change : creation_changes(spec)) {
     if (!spec.focus && std::holds_alternative<window_change::Flag>(change) &&
         std::get<window_change::Flag>(change).flag == WindowFlag::visible) {
-      ShowWindow(window_, SW_SHOWNOACTIVATE);
+      ShowWindow(window_, std::exchange(maximize_when_shown_, false) ? SW_SHOWMAXIMIZED : SW_SHOWNOACTIVATE);
       continue;
     }
     do_apply(change);
@@ -439,7 +440,7 @@ void Win32WindowObject::set_flag(WindowFlag flag, bool on) {
       EnableWindow(window_, on);
       break;
     case WindowFlag::visible:
-      ShowWindow(window_, on ? SW_SHOW : SW_HIDE);
+      ShowWindow(window_, !on ? SW_HIDE : std::exchange(maximize_when_shown_, false) ? SW_SHOWMAXIMIZED : SW_SHOW);
       if (on && skip_taskbar_) set_flag(WindowFlag::skip_taskbar, true);
       break;
     case WindowFlag::maximized:
@@ -447,13 +448,7 @@ void Win32WindowObject::set_flag(WindowFlag flag, bool on) {
       if (IsWindowVisible(window_)) {
         ShowWindow(window_, on ? SW_MAXIMIZE : SW_RESTORE);
       } else {
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof(placement);
-        GetWindowPlacement(window_, &placement);
-        placement.showCmd = SW_HIDE;
-        placement.flags = on ? WPF_RESTORETOMAXIMIZED : 0;
-        SetWindowPlacement(window_, &placement);
-        if (on) ShowWindow(window_, SW_HIDE);
+        maximize_when_shown_ = on;
       }
       break;
     case WindowFlag::minimized:

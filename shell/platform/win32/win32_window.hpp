@@ -84,6 +84,7 @@ class Win32WindowObject final : public Window {
   bool ignore_cursor_events_ = false;
   bool cursor_visible_ = true;
   bool cursor_grab_ = false;
+  bool maximize_when_shown_ = false;
   CursorIcon cursor_icon_ = CursorIcon::default_;
   std::optional<web::Size> min_size_, max_size_;  // logical client sizes
   HBRUSH background_ = nullptr;
