@@ -10,7 +10,7 @@ tree=build-windows
 jobs="$(nproc)"
 targets=(korvanta-tech-desktop)
 if [ "${1:-}" = "--tests" ]; then
-  targets+=(orvik_unit_tests orvik_shell_tests orvik_windows_program_tests)
+  targets+=(orvik_unit_tests orvik_shell_tests orvik_windows_program_tests orvik_win32_tests)
 fi
 
 step() { printf '[build-windows %(%H:%M:%S)T] %s\n' -1 "$*"; }

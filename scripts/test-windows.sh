@@ -25,7 +25,9 @@ run_on_display() {
   fi
 }
 step "Wine prefix"
-run_on_display bash -c 'wineboot -i && wineserver -w'
+# Windows 10, which the program targets (Wine's own default is an older release without the dark
+# app theme).
+run_on_display bash -c 'wineboot -i && wine winecfg -v win10 && wineserver -w'
 step "unit, shell and program tests under Wine"
 run_on_display bash -c 'ctest --test-dir "$1" --output-on-failure; status=$?; wineserver -k || true; exit $status' _ "$tree"
 step "installer"
