@@ -11,8 +11,9 @@ namespace {
 
 bool is_absolute(const std::optional<std::string>& value) { return value && value->starts_with('/'); }
 
+// XDG folders are POSIX paths wherever these rules run: joined with '/', also on a Windows host.
 std::string under(const std::string& folder, std::string_view name) {
-  return (std::filesystem::path(folder) / name).string();
+  return (std::filesystem::path(folder) / name).generic_string();
 }
 
 struct UserDir {
@@ -71,12 +72,12 @@ SystemFolders xdg_system_folders(const XdgInputs& inputs) {
   if (inputs.read_file) {
     const std::optional<std::string_view> config_home =
         config_variable ? std::optional<std::string_view>(*config_variable) : std::nullopt;
-    user_dirs_text = inputs.read_file(user_dirs_file(config_home, home).string());
+    user_dirs_text = inputs.read_file(user_dirs_file(config_home, home).generic_string());
   }
   for (const auto& dir : user_dirs) {
     std::optional<std::filesystem::path> entry;
     if (user_dirs_text) entry = user_dir_entry(*user_dirs_text, dir.key, home);
-    folders.*dir.folder = entry ? entry->string() : under(*folders.home, dir.default_name);
+    folders.*dir.folder = entry ? entry->generic_string() : under(*folders.home, dir.default_name);
   }
   return folders;
 }

@@ -122,6 +122,9 @@ TEST_F(PathTest, ArgumentsThatDoNotDecodeAreRefusedWithTheArgumentText) {
 }
 
 TEST_F(PathTest, ResolveStartsFromTheProcessCurrentDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the unix flavour's rules meet the host's own paths here: they agree only on a POSIX host";
+#endif
   const auto current = platform::current_dir();
   ASSERT_TRUE(current);
   const std::string expected = (std::filesystem::path(*current) / "b").lexically_normal().string();
@@ -130,6 +133,9 @@ TEST_F(PathTest, ResolveStartsFromTheProcessCurrentDirectory) {
 }
 
 TEST_F(PathTest, ACurrentDirectoryThatIsGoneFailsResolveWithTheSystemsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses to remove a process's current directory";
+#endif
   const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path gone = std::filesystem::temp_directory_path() / "orvik-path-test-gone";
   std::filesystem::create_directories(gone);
@@ -141,6 +147,9 @@ TEST_F(PathTest, ACurrentDirectoryThatIsGoneFailsResolveWithTheSystemsReason) {
 }
 
 TEST_F(PathTest, BaseFoldersAreThoseOfTheRunningProgram) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the unix flavour's rules meet the host's own paths here: they agree only on a POSIX host";
+#endif
   // The web engine's data folder: the headless backend's data folder joined with the identifier.
   const std::string engine_data =
       (harness_.platform().user_data_dir().value() / identifier()).string();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 
@@ -256,14 +260,31 @@ TEST_F(StartupTest, ContextIsBuiltOnItsOwnThreadWithTheConfiguredName) {
   std::string thread_name;
   auto program = program_for(platform);
   program.build_context = [&] {
+#ifdef _WIN32
+    // Looked up by name: the MinGW-w64 headers of Debian 12 do not declare it.
+    using Describe = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    const auto describe = reinterpret_cast<Describe>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    PWSTR name = nullptr;
+    if (describe != nullptr && SUCCEEDED(describe(::GetCurrentThread(), &name)) && name != nullptr) {
+      for (const wchar_t* c = name; *c != L'\0'; ++c) thread_name.push_back(static_cast<char>(*c));
+      ::LocalFree(name);
+    }
+#else
     char name[32] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     thread_name = name;
+#endif
     return build_program_context(platform);
   };
   EXPECT_EQ(run_and_close(platform, program, {}), 0);
-  // The system keeps 15 characters of the name.
+#ifdef _WIN32
+  // Windows keeps the whole name.
+  EXPECT_EQ(thread_name, "generated orvik context creation");
+#else
+  // Linux keeps 15 characters of the name.
   EXPECT_EQ(thread_name, "generated orvik");
+#endif
 }
 
 }  // namespace
