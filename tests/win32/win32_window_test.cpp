@@ -220,6 +220,9 @@ TEST_F(WindowTest, UndecoratedWindowAnswersTheEdgeCodesAtItsBorders) {
   EXPECT_EQ(GetWindowLongPtrW(borders_of(handle), GWL_STYLE) & (WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS),
             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
   const SIZE size = client_size(handle);
+  // Without a frame the whole window is client area, of the size asked for.
+  EXPECT_EQ(size.cx, physical(300, window.scale_factor()));
+  EXPECT_EQ(size.cy, physical(200, window.scale_factor()));
   const int right = size.cx - 1;
   const int bottom = size.cy - 1;
   const int middle_x = size.cx / 2;

@@ -38,36 +38,29 @@ void register_window_class() {
   (void)registered;
 }
 
-// What a window is told at creation, as the changes it takes later: one road for both.
-std::vector<WindowChange> creation_changes(const WindowSpec& spec) {
+// The part of a spec that later changes can also set, as those changes, in the order they are
+// applied at creation: creating a window and changing it take one road. The first size,
+// centring, visibility, focus, theme and shadow are the constructor's own.
+std::vector<WindowChange> replayed_changes(const WindowSpec& spec) {
   using namespace window_change;
   std::vector<WindowChange> changes;
   changes.emplace_back(Title{spec.title});
-  // The shadow first: it decides the shape of the resize borders that an undecorated window gets.
-  if (!spec.shadow) changes.emplace_back(Flag{WindowFlag::shadow, false});
-  if (!spec.resizable) changes.emplace_back(Flag{WindowFlag::resizable, false});
-  if (!spec.decorations) changes.emplace_back(Flag{WindowFlag::decorations, false});
   if (spec.min_width || spec.min_height) {
     changes.emplace_back(MinSize{web::Size{spec.min_width.value_or(0), spec.min_height.value_or(0)}});
   }
   if (spec.max_width || spec.max_height) {
-    constexpr double unbounded = toolkit_coordinate_max;
-    changes.emplace_back(MaxSize{web::Size{spec.max_width.value_or(unbounded), spec.max_height.value_or(unbounded)}});
+    changes.emplace_back(MaxSize{web::Size{spec.max_width.value_or(toolkit_coordinate_max),
+                                           spec.max_height.value_or(toolkit_coordinate_max)}});
   }
-  changes.emplace_back(Size{spec.size});
-  if (spec.position) {
-    changes.emplace_back(Position{*spec.position});
-  } else if (spec.center) {
-    changes.emplace_back(Center{});
-  }
-  if (spec.always_on_top) changes.emplace_back(Flag{WindowFlag::always_on_top, true});
-  if (spec.skip_taskbar) changes.emplace_back(Flag{WindowFlag::skip_taskbar, true});
-  if (!spec.focusable) changes.emplace_back(Flag{WindowFlag::focusable, false});
-  if (spec.icon) changes.emplace_back(Icon{*spec.icon});
-  if (spec.theme) changes.emplace_back(ThemeChange{spec.theme});
+  changes.emplace_back(Flag{WindowFlag::resizable, spec.resizable});
+  changes.emplace_back(Flag{WindowFlag::decorations, spec.decorations});
+  changes.emplace_back(Flag{WindowFlag::always_on_top, spec.always_on_top});
+  changes.emplace_back(Flag{WindowFlag::skip_taskbar, spec.skip_taskbar});
+  changes.emplace_back(Flag{WindowFlag::focusable, spec.focusable});
+  if (spec.position) changes.emplace_back(Position{*spec.position});
   if (spec.maximized) changes.emplace_back(Flag{WindowFlag::maximized, true});
   if (spec.fullscreen) changes.emplace_back(Flag{WindowFlag::fullscreen, true});
-  if (spec.visible) changes.emplace_back(Flag{WindowFlag::visible, true});
+  if (spec.icon) changes.emplace_back(Icon{*spec.icon});
   return changes;
 }
 
@@ -140,7 +133,7 @@ int physical_side(double logical, double scale) {
 
 Win32WindowObject::Win32WindowObject(const UiThread& ui_thread, web::WindowId id, const WindowSpec& spec,
                                      WindowDelegate& delegate, WindowHooks hooks)
-    : Window(ui_thread, id, delegate), hooks_(std::move(hooks)), requested_theme_(spec.theme) {
+    : Window(ui_thread, id, delegate), hooks_(std::move(hooks)), shadow_(spec.shadow), requested_theme_(spec.theme) {
   register_window_class();
   HWND created = CreateWindowExW(0, window_class, L"", style_now(), CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                  CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -149,14 +142,27 @@ Win32WindowObject::Win32WindowObject(const UiThread& ui_thread, web::WindowId id
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure));
   reported_scale_ = scale();
+  // The theme is evaluated, not reported: no page listens yet.
   follow_theme(false);
-  for (const WindowChange& change : creation_changes(spec)) {
-    if (!spec.focus && std::holds_alternative<window_change::Flag>(change) &&
-        std::get<window_change::Flag>(change).flag == WindowFlag::visible) {
-      ShowWindow(window_, std::exchange(maximize_when_shown_, false) ? SW_SHOWMAXIMIZED : SW_SHOWNOACTIVATE);
-      continue;
+  // The frame first, then the first size (Windows sizes the frame, so the client area comes out
+  // right only once the frame is known), then the place, then the states that leave the normal
+  // size and place to return to.
+  std::vector<WindowChange> states;
+  for (const WindowChange& change : replayed_changes(spec)) {
+    const auto* flag = std::get_if<window_change::Flag>(&change);
+    if (flag && (flag->flag == WindowFlag::maximized || flag->flag == WindowFlag::fullscreen)) {
+      states.push_back(change);
+    } else {
+      do_apply(change);
     }
-    do_apply(change);
+  }
+  do_apply(window_change::Size{spec.size});
+  if (spec.center && !spec.position) do_apply(window_change::Center{});
+  for (const WindowChange& change : states) do_apply(change);
+  if (spec.visible) {
+    const bool maximized = std::exchange(maximize_when_shown_, false);
+    ShowWindow(window_, maximized ? SW_SHOWMAXIMIZED : spec.focus ? SW_SHOW : SW_SHOWNOACTIVATE);
+    if (skip_taskbar_) set_flag(WindowFlag::skip_taskbar, true);
   }
   RECT client{};
   GetClientRect(window_, &client);
