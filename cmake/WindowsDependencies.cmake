@@ -58,8 +58,12 @@ if(ORVIK_BUILD_TESTS)
 endif()
 
 # The web engine's SDK: its two headers and the loader, which goes beside the executable.
+# The SDK names the header of event tokens as Windows's case-blind file system allows; MinGW-w64
+# has it in lower case, so a forwarding header under the SDK's spelling fills the gap.
+set(case_shims "${CMAKE_BINARY_DIR}/deps/case-shims")
+file(WRITE "${case_shims}/EventToken.h" "#pragma once\n#include <eventtoken.h>\n")
 add_library(orvik_webview2_sdk INTERFACE)
-target_include_directories(orvik_webview2_sdk SYSTEM INTERFACE "${ORVIK_WEBVIEW2_DIR}/build/native/include")
+target_include_directories(orvik_webview2_sdk SYSTEM INTERFACE "${ORVIK_WEBVIEW2_DIR}/build/native/include" "${case_shims}")
 set(ORVIK_WEBVIEW2_LOADER "${ORVIK_WEBVIEW2_DIR}/build/native/x64/WebView2Loader.dll")
 
 # Programs of the build machine that the build runs, from a native build of tools/.

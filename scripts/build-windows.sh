@@ -26,6 +26,7 @@ cmake --build "$tree/host" -j"$jobs" --target orvik_asset_table_generator orvik_
 
 step "Windows program"
 cmake -S . -B "$tree" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DORVIK_HOST_TOOLS_DIR="$PWD/$tree/host/tools" >/dev/null
 cmake --build "$tree" -j"$jobs" --target "${targets[@]}"
 step "done: $tree/bin/korvanta-tech-desktop.exe"

@@ -5,6 +5,7 @@
 #include <WebView2.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -49,6 +50,11 @@ HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
   *out = copy;
   return S_OK;
 }
+
+// COM objects end through Release, never through a pointer to their interface, whose destructor
+// the interface leaves non-virtual on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 // The environment's options: start arguments, language and target version. Later option
 // interfaces are not offered, so the loader uses their defaults.
@@ -151,6 +157,8 @@ class CompletedHandler final : public ICoreWebView2CreateCoreWebView2Environment
   HRESULT code_ = E_FAIL;
   ICoreWebView2Environment* environment_ = nullptr;
 };
+
+#pragma GCC diagnostic pop
 
 using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
                                                    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
