@@ -131,6 +131,9 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.offline_page = offline_page_address(entry, platform_.flavour(), context_.assets);
   options.popup_site_url = context_.live_url;
   if (entry.proxy_url) options.proxy = platform::parse_engine_proxy(*entry.proxy_url);
+  options.engine_arguments = entry.additional_browser_args;
+  options.use_https_scheme = entry.use_https_scheme;
+  options.drag_drop_enabled = entry.drag_drop_enabled;
 
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();

@@ -79,6 +79,14 @@ struct WebviewOptions {
   std::optional<web::Rect> bounds;
   // The proxy of the web view's network session; none: the system's.
   std::optional<EngineProxy> proxy;
+  // The engine's start arguments as the window gives them; none: the built ones (engines that
+  // take start arguments only).
+  std::optional<std::string> engine_arguments;
+  // Custom schemes travel as https rather than http (engines that serve them on a web scheme).
+  bool use_https_scheme = false;
+  // Dragged files reach the page as the window's file-drag events instead of the engine's own
+  // drop handling.
+  bool drag_drop_enabled = true;
 };
 
 // Told on the UI thread.
