@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "content/app_scheme_handler.hpp"
 #include "web/flavour.hpp"
 
 namespace orvik::platform::win32 {
@@ -51,21 +52,25 @@ struct PendingRequest {
   ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
   ComPtr<ICoreWebView2Deferral> deferral;
 
-  void answer(const web::HttpResponse& response) {
-    std::wstring headers;
-    for (const auto& [name, value] : response.headers) {
-      if (!headers.empty()) headers += L"\r\n";
-      headers += compat::wide(name) + L": " + compat::wide(value);
-    }
-    ComPtr<IStream> content = ComPtr<IStream>::adopt(SHCreateMemStream(
-        reinterpret_cast<const BYTE*>(response.body.data()), static_cast<UINT>(response.body.size())));
+  // The engine refuses a response with header values it cannot send; those are left out, and a
+  // response it refuses all the same becomes a plain 400.
+  void answer(web::HttpResponse response) {
+    content::EngineResponse engine = content::to_engine_response(std::move(response));
     ComPtr<ICoreWebView2WebResourceResponse> engine_response;
-    if (SUCCEEDED(environment->CreateWebResourceResponse(content.get(), response.status,
-                                                         compat::wide(web::reason_phrase(response.status)).c_str(),
-                                                         headers.c_str(), engine_response.put()))) {
-      args->put_Response(engine_response.get());
-    }
+    if (FAILED(create(engine, engine_response))) create(content::refused_engine_response(), engine_response);
+    if (engine_response) args->put_Response(engine_response.get());
     deferral->Complete();
+  }
+
+  HRESULT create(const content::EngineResponse& engine, ComPtr<ICoreWebView2WebResourceResponse>& out) {
+    ComPtr<IStream> body;
+    if (engine.body) {
+      body = ComPtr<IStream>::adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(engine.body->data()),
+                                                      static_cast<UINT>(engine.body->size())));
+    }
+    return environment->CreateWebResourceResponse(body.get(), engine.status,
+                                                  compat::wide(engine.reason_phrase).c_str(),
+                                                  compat::wide(engine.header_text).c_str(), out.put());
   }
 };
 
@@ -87,7 +92,7 @@ class DeferredResponder final : public SchemeResponder {
   void respond(web::HttpResponse response) override {
     if (!pending_) return;
     std::unique_ptr<PendingRequest> pending = std::move(pending_);
-    pending->answer(response);
+    pending->answer(std::move(response));
   }
 
  private:
