@@ -31,9 +31,8 @@ MenuItem submenu(std::uint64_t key, std::string text, std::vector<MenuItem> item
 // The menu `create_default` describes: File, Edit, Window and Help.
 MenuSpec default_menu() {
   using enum PredefinedAction;
-  AboutMetadata about{.name = "Korvanta Rivo Solutions", .version = "1.0.0"};
   MenuItem about_item = predefined(40, PredefinedAction::about);
-  about_item.about = about;
+  about_item.about = AboutMetadata{.name = "Korvanta Rivo Solutions", .version = "1.0.0"};
   return {{submenu(1, "File", {predefined(10, close_window), predefined(11, quit)}),
            submenu(2, "Edit",
                    {predefined(20, undo), predefined(21, redo), predefined(22, separator), predefined(23, cut),

@@ -45,7 +45,8 @@ WindowSpec hidden(WindowSpec spec) {
 using WindowTest = Win32Test;
 
 TEST_F(WindowTest, WindowFromTheProgramsEntryHasItsClassTitleSizesAndIcon) {
-  const config::WindowEntry& entry = config::program_config().windows.front();
+  const config::ConfigRecord config = config::program_config();
+  const config::WindowEntry& entry = config.windows.front();
   RecordingWindowDelegate delegate;
   Window& window = make_window(hidden(app::window_spec(entry, platform().default_window_icon())), delegate);
   HWND handle = native(window);
