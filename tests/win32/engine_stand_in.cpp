@@ -101,7 +101,7 @@ class StandInHeaderIterator final : public StandIn<ICoreWebView2HttpHeadersColle
   explicit StandInHeaderIterator(std::vector<std::pair<std::string, std::string>> headers)
       : StandIn({IID_ICoreWebView2HttpHeadersCollectionIterator}), headers_(std::move(headers)) {}
   HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override {
-    if (next_ >= headers_.size()) return E_BOUNDS;
+    if (next_ >= headers_.size()) return E_INVALIDARG;
     copy_text(headers_[next_].first, name);
     return copy_text(headers_[next_].second, value);
   }

@@ -442,9 +442,14 @@ TEST(Win32EngineEnvironment, SettingsFollowTheWindowAndOneEnvironmentServesEachD
     return EngineEnvironment(static_cast<ICoreWebView2Environment*>(new StandInEnvironment()));
   });
   auto first = environments.get(built, nullptr);
-  auto again = environments.get(EngineEnvironmentSettings{.user_data_folder = L"c:/users/u/AppData/Local/APP/"}, nullptr);
-  auto other = environments.get(EngineEnvironmentSettings{.user_data_folder = L"C:\\elsewhere"}, nullptr);
-  auto broken = environments.get(EngineEnvironmentSettings{.user_data_folder = L"C:\\broken"}, nullptr);
+  const auto in_folder = [](const wchar_t* folder) {
+    EngineEnvironmentSettings settings;
+    settings.user_data_folder = folder;
+    return settings;
+  };
+  auto again = environments.get(in_folder(L"c:/users/u/AppData/Local/APP/"), nullptr);
+  auto other = environments.get(in_folder(L"C:\\elsewhere"), nullptr);
+  auto broken = environments.get(in_folder(L"C:\\broken"), nullptr);
   ASSERT_TRUE(first && again && other);
   EXPECT_EQ(*first, *again) << "the same folder, however spelt, shares the environment";
   EXPECT_NE(*first, *other);
