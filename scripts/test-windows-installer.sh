@@ -44,9 +44,15 @@ done
 check "installed program is the built one" cmp -s "$install_dir/korvanta-tech-desktop.exe" "$tree/bin/korvanta-tech-desktop.exe"
 check "Start-menu shortcut" test -f "$shortcut"
 if [ -f "$shortcut" ]; then
-  read_back="$(wine "$tree/bin/orvik_shortcut_tool.exe" read "C:\\users\\$(id -un)\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Korvanta Rivo.lnk" | tr -d '\r')"
+  read_status=0
+  read_back="$(wine "$tree/bin/orvik_shortcut_tool.exe" read "C:\\users\\$(id -un)\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Korvanta Rivo.lnk" | tr -d '\r')" || read_status=$?
   check "shortcut target" test "$(sed -n 1p <<<"$read_back")" = "$windows_install_dir\\korvanta-tech-desktop.exe"
-  check "shortcut application user model id" test "$(sed -n 2p <<<"$read_back")" = "tz.co.korvantarivo.desktop"
+  if [ "$read_status" -eq 3 ]; then
+    # Wine's shortcuts have no property store: the id is set on Windows only (docs/windows-check.md).
+    echo "skipped: shortcut application user model id (Wine keeps no shortcut properties)"
+  else
+    check "shortcut application user model id" test "$(sed -n 2p <<<"$read_back")" = "tz.co.korvantarivo.desktop"
+  fi
 fi
 entry="$(wine reg query "$key" 2>/dev/null | tr -d '\r' || true)"
 value() { sed -n "s/^ *$1 *REG_[A-Z_]* *//p" <<<"$entry"; }

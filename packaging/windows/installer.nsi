@@ -4,7 +4,8 @@
 ; that takes all of it away again. scripts/package-windows.sh passes the defines below.
 ;   makensis -DBIN_DIR=<folder of the built program> -DNOTICES=<copyright file> -DOUT_FILE=<setup.exe>
 ;            -DVERSION=<x.y.z> installer.nsi
-Unicode true
+; The program is 64-bit, and so is its installer.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware false
@@ -26,6 +27,7 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT_NAME} Setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright 2025 ${PUBLISHER}"
 
 Page directory
 Page instfiles

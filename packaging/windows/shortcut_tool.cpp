@@ -2,7 +2,8 @@
 // user model id, which the taskbar needs to group the running window with the shortcut. Run from
 // the installer's temporary folder only; not installed.
 //   orvik_shortcut_tool create <shortcut.lnk> <target.exe> <app-user-model-id> <description>
-//   orvik_shortcut_tool read <shortcut.lnk>      prints the target, then the id (for the tests)
+//   orvik_shortcut_tool read <shortcut.lnk>      prints the target, then the id (for the tests);
+//                                                status 3 when the system cannot read the id back
 #include <windows.h>
 #include <objbase.h>
 #include <propkey.h>
@@ -80,6 +81,12 @@ int read(const wchar_t* shortcut) {
   PROPVARIANT value;
   ::PropVariantInit(&value);
   code = properties->GetValue(PKEY_AppUserModel_ID, &value);
+  if (code == E_NOTIMPL) {
+    // Wine keeps no property store in its shortcuts.
+    std::fflush(stdout);
+    fail(L"reading the id", code);
+    return 3;
+  }
   if (FAILED(code)) return fail(L"reading the id", code);
   std::wprintf(L"%ls\n", value.vt == VT_LPWSTR && value.pwszVal != nullptr ? value.pwszVal : L"");
   ::PropVariantClear(&value);

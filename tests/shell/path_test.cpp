@@ -32,19 +32,25 @@ class ScopedVariable {
  public:
   ScopedVariable(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
+    set(name, value.c_str());
   }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
+  ~ScopedVariable() { set(name_, old_ ? old_->c_str() : nullptr); }
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;
 
  private:
+  static void set(const char* name, const char* value) {
+#ifdef _WIN32
+    ::_putenv_s(name, value ? value : "");  // an empty value removes the variable
+#else
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+#endif
+  }
+
   const char* name_;
   std::optional<std::string> old_;
 };
@@ -149,7 +155,12 @@ TEST_F(PathTest, BaseFoldersAreThoseOfTheRunningProgram) {
             ok(quoted(executable_folder->string() + "/_up_/x")));
   EXPECT_EQ(call("resolve_directory", R"({"directory":11,"path":"/etc/passwd"})"),
             ok(quoted(executable_folder->string() + "/_root_/etc/passwd")));
+}
 
+TEST_F(PathTest, BaseFoldersFollowTheXdgEnvironment) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names these folders through its known-folder API, not HOME and XDG_*";
+#endif
   const ScopedVariable home("HOME", "/home/amina");
   const ScopedVariable config("XDG_CONFIG_HOME", "/srv/config");
   EXPECT_EQ(call("resolve_directory", R"({"directory":13})"), ok(quoted("/srv/config/" + identifier())));

@@ -109,6 +109,43 @@ TEST_F(WindowTest, StateAndChangesAreLogicalPixelsAndEventsPhysicalOnes) {
   EXPECT_EQ(moved.back().outer_position, (web::Position{40 * scale, 30 * scale}));
 }
 
+TEST_F(WindowTest, FocusMovesBetweenWindowsAsFocusAndBlurEvents) {
+  RecordingWindowDelegate first_delegate;
+  RecordingWindowDelegate second_delegate;
+  Window& first = make_window({.title = "first"}, first_delegate);
+  Window& second = make_window({.title = "second"}, second_delegate);
+  first.apply(window_change::Focus{});
+  pump();
+  first_delegate.events.clear();
+  second_delegate.events.clear();
+
+  second.apply(window_change::Focus{});
+  pump();
+  EXPECT_TRUE(second.state().focused);
+  EXPECT_FALSE(first.state().focused);
+  EXPECT_EQ(first_delegate.all<window_event::Blurred>().size(), 1u);
+  EXPECT_EQ(second_delegate.all<window_event::Focused>().size(), 1u);
+}
+
+TEST_F(WindowTest, NewDpiReportsTheScaleFactorWithThePhysicalClientSize) {
+  RecordingWindowDelegate delegate;
+  Window& window = make_window(hidden({.title = "scaled", .size = {400, 300}}), delegate);
+  HWND handle = native(window);
+  RECT frame{};
+  GetWindowRect(handle, &frame);
+  // What Windows sends on a monitor at 150 %: the new dots per inch and the frame it suggests.
+  RECT suggested{frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
+                 frame.top + (frame.bottom - frame.top) * 3 / 2};
+  SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+
+  const auto scaled = delegate.all<window_event::ScaleFactorChanged>();
+  ASSERT_EQ(scaled.size(), 1u);
+  EXPECT_DOUBLE_EQ(scaled[0].scale_factor, 1.5);
+  const SIZE client = client_size(handle);
+  EXPECT_EQ(scaled[0].inner_size, (web::Size{static_cast<double>(client.cx), static_cast<double>(client.cy)}));
+  EXPECT_GT(client.cx, 400);
+}
+
 TEST_F(WindowTest, FlagsReadBackAsSet) {
   RecordingWindowDelegate delegate;
   Window& window = make_window(hidden({.title = "flags", .resizable = false, .always_on_top = true}), delegate);

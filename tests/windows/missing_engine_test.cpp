@@ -148,7 +148,8 @@ TEST(MissingEngine, DialogThenErrorAndStatus101) {
   ::GetExitCodeProcess(child.hProcess, &status);
   errors.finish();
   EXPECT_EQ(status, 101u);
-  EXPECT_NE(errors.text().find("Failed to setup app: Could not find the webview runtime, make sure it is installed\n"),
+  // Standard error is in text mode on Windows: the line ends in CR LF.
+  EXPECT_NE(errors.text().find("Failed to setup app: Could not find the webview runtime, make sure it is installed\r\n"),
             std::string::npos)
       << errors.text();
   ::CloseHandle(child.hThread);

@@ -202,10 +202,12 @@ void Win32WindowObject::set_menu_bar(HMENU bar, HACCEL accelerators, std::functi
   }
 }
 
+// Logical, as the window's state: the families scale it by the scale factor.
 web::Size Win32WindowObject::do_inner_size() const {
   RECT client{};
   if (window_) GetClientRect(window_, &client);
-  return {static_cast<double>(client.right), static_cast<double>(client.bottom)};
+  const double factor = scale();
+  return {client.right / factor, client.bottom / factor};
 }
 
 double Win32WindowObject::do_scale_factor() const {
@@ -671,7 +673,10 @@ LRESULT Win32WindowObject::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const double factor = HIWORD(wparam) / static_cast<double>(USER_DEFAULT_SCREEN_DPI);
       if (factor != reported_scale_) {
         reported_scale_ = factor;
-        report(window_event::ScaleFactorChanged{factor, do_inner_size()});
+        RECT client{};
+        GetClientRect(window_, &client);
+        inner_size_ = {static_cast<double>(client.right), static_cast<double>(client.bottom)};
+        report(window_event::ScaleFactorChanged{factor, inner_size_});
       }
       return 0;
     }
