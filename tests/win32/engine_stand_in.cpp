@@ -164,6 +164,26 @@ class StandInRequest final : public StandIn<ICoreWebView2WebResourceRequestStubs
   std::string body_;
 };
 
+class StandInNewWindowArgs final : public StandIn<ICoreWebView2NewWindowRequestedEventArgsStubs> {
+ public:
+  explicit StandInNewWindowArgs(std::string uri)
+      : StandIn({IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_text(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled != FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    *handled = handled_;
+    return S_OK;
+  }
+  bool handled() const { return handled_; }
+
+ private:
+  std::string uri_;
+  bool handled_ = false;
+};
+
 #pragma GCC diagnostic pop
 
 template <class Interface>
@@ -381,6 +401,21 @@ HRESULT StandInWebview::get_Profile(ICoreWebView2Profile** out) {
 HRESULT StandInWebview::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND) {
   ++print_dialogs;
   return S_OK;
+}
+
+HRESULT StandInWebview::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                               EventRegistrationToken* token) {
+  return new_window_requested.add(handler, token);
+}
+HRESULT StandInWebview::remove_NewWindowRequested(EventRegistrationToken token) {
+  return new_window_requested.remove(token);
+}
+
+bool StandInWebview::open_window(const std::string& uri) {
+  auto args = ComPtr<StandInNewWindowArgs>::adopt(new StandInNewWindowArgs(uri));
+  new_window_requested.raise(static_cast<ICoreWebView2*>(this),
+                             static_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args.get()));
+  return args->handled();
 }
 
 void StandInWebview::commit(const std::string& url) {

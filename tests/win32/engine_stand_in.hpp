@@ -199,6 +199,9 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
   HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
   HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) override;
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                   EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override;
 
   // --- acting as the page ---
   void commit(const std::string& url);  // the main frame holds a new document
@@ -208,6 +211,8 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
                                      std::vector<std::pair<std::string, std::string>> headers = {},
                                      std::string body = {});
   ComPtr<StandInFrame> add_frame();
+  // The page asks for a new window; true when the host handled it (the engine opens nothing).
+  bool open_window(const std::string& uri);
 
   std::vector<StandInFilter> filters;
   std::vector<std::string> scripts;  // in the order they were confirmed
@@ -221,6 +226,7 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   Listeners<ICoreWebView2ContentLoadingEventHandler> content_loading;
   Listeners<ICoreWebView2WebMessageReceivedEventHandler> message_received;
   Listeners<ICoreWebView2FrameCreatedEventHandler> frame_created;
+  Listeners<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
 
  private:
   std::string source_;

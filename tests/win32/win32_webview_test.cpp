@@ -62,7 +62,8 @@ class Win32WebviewTest : public ::testing::Test {
     WebviewHost host{.parent = parent_,
                      .scale = [this] { return scale_; },
                      .report = [this](const WindowEvent& event) { window_events_.push_back(event); },
-                     .post_to_ui = [](std::function<void()> task) { later(std::move(task)); }};
+                     .post_to_ui = [](std::function<void()> task) { later(std::move(task)); },
+                     .open_external = [this](const std::string& address) { opened_externally_.push_back(address); }};
     return Win32WebviewObject::create(ui_thread_, web::WebviewId{7}, web::WindowId{3}, environment_.get(),
                                       std::move(made), delegate_, std::move(host));
   }
@@ -82,6 +83,7 @@ class Win32WebviewTest : public ::testing::Test {
   ComPtr<StandInEnvironment> environment_;
   RecordingWebviewDelegate delegate_;
   std::vector<WindowEvent> window_events_;
+  std::vector<std::string> opened_externally_;
   std::unique_ptr<Win32WebviewObject> view_;
   StandInController* controller_ = nullptr;
   StandInWebview* engine_ = nullptr;
@@ -312,6 +314,32 @@ TEST_F(Win32WebviewTest, BoundsZoomColourSchemeAndTheOtherCommandsReachTheContro
   EXPECT_EQ(engine_->message_received.size(), 0u) << "no listener outlives the web view";
   EXPECT_EQ(engine_->content_loading.size(), 0u);
   DestroyWindow(other);
+}
+
+TEST_F(Win32WebviewTest, WindowsAPageOpensGoWhereTheirAddressBelongsAndALoopGetsOnlyAFew) {
+  auto made = options();
+  made.popup_site_url = "https://live.example/";
+  open(std::move(made));
+  engine_->commit("https://live.example/start");
+  struct Case {
+    const char* target;
+    bool handled;         // false: the engine opens its own pop-up window
+    bool in_the_browser;  // handed to the default browser
+  };
+  for (const Case& c : {Case{"https://live.example/sign-in", false, false},
+                        Case{"https://elsewhere.example/page", true, true},
+                        Case{"mailto:someone@example.com", true, true},
+                        Case{"file:///C:/Windows/System32/calc.exe", true, false},
+                        Case{"http://orvik.localhost/index.html", true, false}}) {
+    opened_externally_.clear();
+    EXPECT_EQ(engine_->open_window(c.target), c.handled) << c.target;
+    EXPECT_EQ(opened_externally_.size(), c.in_the_browser ? 1u : 0u) << c.target;
+  }
+  // A loop: after the first few in a second nothing more opens anywhere.
+  opened_externally_.clear();
+  for (int i = 0; i < 20; ++i) engine_->open_window("https://elsewhere.example/" + std::to_string(i));
+  EXPECT_LT(opened_externally_.size(), 10u);
+  EXPECT_GT(opened_externally_.size(), 0u);
 }
 
 // A data object holding dragged files, as the shell hands it over.

@@ -4,6 +4,7 @@
 // After the Windows headers that these need.
 #include <bcrypt.h>
 #include <ole2.h>
+#include <shellapi.h>
 #include <shobjidl.h>
 
 #include <cstdlib>
@@ -133,7 +134,10 @@ win32::WebviewHost Win32Backend::webview_host(Win32WindowObject& window, web::Wi
       .parent = window.native(),
       .scale = [&window] { return window.scale(); },
       .report = [relay, id](const WindowEvent& event) { relay->window_event(id, event); },
-      .post_to_ui = [this](std::function<void()> task) { post_to_ui(std::move(task)); }};
+      .post_to_ui = [this](std::function<void()> task) { post_to_ui(std::move(task)); },
+      .open_external = [](const std::string& address) {
+        ShellExecuteW(nullptr, L"open", win32::compat::wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      }};
 }
 
 Win32Backend::~Win32Backend() {

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "platform/win32/win32_resize_borders.hpp"
+#include "web/flavour.hpp"
 
 namespace orvik::platform::win32 {
 namespace {
@@ -34,6 +35,9 @@ using FrameContentLoading =
 using FrameMessageReceived =
     Handler<ICoreWebView2FrameWebMessageReceivedEventHandler, IID_ICoreWebView2FrameWebMessageReceivedEventHandler,
             ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs*>;
+using NewWindowRequested =
+    Handler<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler,
+            ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
 using DataCleared = Handler<ICoreWebView2ClearBrowsingDataCompletedHandler,
                             IID_ICoreWebView2ClearBrowsingDataCompletedHandler, HRESULT>;
 
@@ -189,6 +193,15 @@ Status Win32WebviewObject::listen_main_frame() {
     webview_->remove_ContentLoading(content_loading_token_);
     return Failure{engine_error("the engine refused the message listener", code)};
   }
+  auto new_window = NewWindowRequested::make([this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+    new_window_requested(args);
+    return S_OK;
+  });
+  if (HRESULT code = webview_->add_NewWindowRequested(new_window.get(), &new_window_token_); FAILED(code)) {
+    webview_->remove_ContentLoading(content_loading_token_);
+    webview_->remove_WebMessageReceived(message_token_);
+    return Failure{engine_error("the engine refused the new-window listener", code)};
+  }
   listening_ = true;
   // Frames post and take deliveries through their own interface; an engine without it leaves
   // frames without the posting road.
@@ -273,6 +286,37 @@ void Win32WebviewObject::message_received(web::FrameId frame_id, ICoreWebView2We
   message.document = found->second.document;
   message.main_frame = frame_id == main_frame_id;
   delegate().message_posted(id(), std::move(message));
+}
+
+// Pages of the live platform's origin open in the engine's own pop-up window, which keeps the
+// opener and takes none of this web view's schemes or scripts; mail and other web addresses go to
+// the default browser; anything else opens nowhere. A page that opens windows in a loop gets a
+// few a second and no more.
+void Win32WebviewObject::new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  LPWSTR target_text = nullptr;
+  if (FAILED(args->get_Uri(&target_text))) {
+    args->put_Handled(TRUE);
+    return;
+  }
+  const std::string target = take_engine_text(target_text);
+  LPWSTR opener_text = nullptr;
+  const std::string opener = SUCCEEDED(webview_->get_Source(&opener_text)) ? take_engine_text(opener_text) : "";
+  // The web view's own schemes travel on web addresses here; outside it they mean nothing.
+  const std::string transport(web::Flavour::transport_scheme(options_.use_https_scheme));
+  const bool own_scheme = std::ranges::any_of(options_.schemes, [&](const CustomScheme& scheme) {
+    return target.starts_with(transport + "://" + scheme.name + ".");
+  });
+  const auto route =
+      own_scheme ? browsing::NewWindowRoute::dropped : browsing::route_new_window(target, opener, options_.popup_site_url);
+  if (route == browsing::NewWindowRoute::dropped ||
+      !popups_.admit(browsing::PopupLimiter::Clock::now(), 0)) {
+    args->put_Handled(TRUE);
+    return;
+  }
+  if (route == browsing::NewWindowRoute::default_browser) {
+    args->put_Handled(TRUE);
+    if (host_.open_external) host_.open_external(target);
+  }
 }
 
 void Win32WebviewObject::do_deliver(web::DocumentId document, web::DocumentDelivery delivery) {
@@ -401,6 +445,7 @@ Win32WebviewObject::~Win32WebviewObject() {
     if (listening_) {
       webview_->remove_ContentLoading(content_loading_token_);
       webview_->remove_WebMessageReceived(message_token_);
+      webview_->remove_NewWindowRequested(new_window_token_);
     }
     if (auto with_frames = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
       with_frames->remove_FrameCreated(frame_created_token_);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/browsing/new_window_rules.hpp"
 #include "platform/webview.hpp"
 #include "platform/win32/win32_com.hpp"
 #include "platform/win32/win32_drop_target.hpp"
@@ -34,6 +35,8 @@ struct WebviewHost {
   // The file-drag events of the window (its delegate hears them).
   ReportWindowEvent report;
   PostToUi post_to_ui;
+  // Opens an address in the user's default browser.
+  std::function<void(const std::string&)> open_external;
 };
 
 class Win32WebviewObject final : public WebView {
@@ -82,6 +85,7 @@ class Win32WebviewObject final : public WebView {
   void document_started(web::FrameId frame, std::string url);
   void frame_gone(web::FrameId frame);
   void message_received(web::FrameId frame, ICoreWebView2WebMessageReceivedEventArgs* args);
+  void new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args);
   void place();
   void install_drop_targets(const std::vector<HWND>& before);
 
@@ -98,6 +102,8 @@ class Win32WebviewObject final : public WebView {
   std::unique_ptr<SchemeRequests> scheme_requests_;
   EventRegistrationToken content_loading_token_{};
   EventRegistrationToken message_token_{};
+  EventRegistrationToken new_window_token_{};
+  browsing::PopupLimiter popups_;
   bool listening_ = false;
   EventRegistrationToken frame_created_token_{};
   std::map<web::FrameId, Frame> frames_;
