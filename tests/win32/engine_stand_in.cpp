@@ -229,6 +229,18 @@ HRESULT StandInProfile::ClearBrowsingDataAll(ICoreWebView2ClearBrowsingDataCompl
   return S_OK;
 }
 
+StandInSettings::StandInSettings() : StandIn({IID_ICoreWebView2Settings, IID_ICoreWebView2Settings2}) {}
+
+HRESULT StandInSettings::put_AreDevToolsEnabled(BOOL enabled) {
+  devtools = enabled != FALSE;
+  return S_OK;
+}
+
+HRESULT StandInSettings::put_UserAgent(LPCWSTR agent) {
+  user_agent = text_of(agent);
+  return S_OK;
+}
+
 StandInResponse::StandInResponse(int status_in, std::string reason_in, std::string headers_in, std::string body_in)
     : StandIn({IID_ICoreWebView2WebResourceResponse}),
       status(status_in),
@@ -324,7 +336,8 @@ StandInWebview::StandInWebview()
                IID_ICoreWebView2_14, IID_ICoreWebView2_15, IID_ICoreWebView2_16, IID_ICoreWebView2_17,
                IID_ICoreWebView2_18, IID_ICoreWebView2_19, IID_ICoreWebView2_20, IID_ICoreWebView2_21,
                IID_ICoreWebView2_22}),
-      profile(ComPtr<StandInProfile>::adopt(new StandInProfile())) {}
+      profile(ComPtr<StandInProfile>::adopt(new StandInProfile())),
+      settings(ComPtr<StandInSettings>::adopt(new StandInSettings())) {}
 
 HRESULT StandInWebview::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   filters.push_back({text_of(uri), context, std::nullopt});
@@ -395,6 +408,12 @@ HRESULT StandInWebview::get_Source(LPWSTR* uri) { return copy_text(source_, uri)
 HRESULT StandInWebview::get_Profile(ICoreWebView2Profile** out) {
   profile->AddRef();
   *out = profile.get();
+  return S_OK;
+}
+
+HRESULT StandInWebview::get_Settings(ICoreWebView2Settings** out) {
+  settings->AddRef();
+  *out = settings.get();
   return S_OK;
 }
 

@@ -167,6 +167,15 @@ class StandInFrame final : public StandIn<ICoreWebView2Frame2Stubs> {
   Listeners<ICoreWebView2FrameWebMessageReceivedEventHandler> message_received;
 };
 
+class StandInSettings final : public StandIn<ICoreWebView2Settings2Stubs> {
+ public:
+  StandInSettings();
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL enabled) override;
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override;
+  bool devtools = true;
+  std::optional<std::string> user_agent;
+};
+
 struct StandInFilter {
   std::string uri;
   COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
@@ -198,6 +207,7 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
   HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) override;
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
                                                    EventRegistrationToken* token) override;
@@ -222,6 +232,7 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   // A script the engine refuses (its registration fails with E_INVALIDARG).
   std::optional<std::string> refused_script;
   ComPtr<StandInProfile> profile;
+  ComPtr<StandInSettings> settings;
   Listeners<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
   Listeners<ICoreWebView2ContentLoadingEventHandler> content_loading;
   Listeners<ICoreWebView2WebMessageReceivedEventHandler> message_received;

@@ -98,7 +98,10 @@ TEST_F(Win32WebviewTest, PreparationAsksForTheSchemeFiltersAndThePageScriptsInOr
   for (const Case& c : {Case{false, "http://orvik.*", "http://ipc.*"}, Case{true, "https://orvik.*", "https://ipc.*"}}) {
     auto made = options();
     made.use_https_scheme = c.https;
+    made.user_agent = "Agent/1";
     open(std::move(made));
+    EXPECT_FALSE(engine_->settings->devtools) << "developer tools are no part of the program";
+    EXPECT_EQ(engine_->settings->user_agent, "Agent/1");
     ASSERT_EQ(engine_->filters.size(), 2u);
     EXPECT_EQ(engine_->filters[0].uri, c.app_filter);
     EXPECT_EQ(engine_->filters[1].uri, c.bridge_filter);

@@ -128,9 +128,12 @@ Status Win32WebviewObject::prepare(ICoreWebView2Environment* environment) {
   }
 
   place();
-  if (options_.user_agent) {
-    ComPtr<ICoreWebView2Settings> settings;
-    if (SUCCEEDED(webview_->get_Settings(settings.put()))) {
+  // Developer tools are no part of this program: neither their shortcut nor the page's context
+  // menu opens them.
+  ComPtr<ICoreWebView2Settings> settings;
+  if (SUCCEEDED(webview_->get_Settings(settings.put())) && settings) {
+    settings->put_AreDevToolsEnabled(FALSE);
+    if (options_.user_agent) {
       if (auto with_agent = settings.query<ICoreWebView2Settings2>(IID_ICoreWebView2Settings2)) {
         with_agent->put_UserAgent(compat::wide(*options_.user_agent).c_str());
       }
