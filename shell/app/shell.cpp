@@ -146,6 +146,7 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
       entry.additional_browser_args,
       entry.proxy_url ? platform::parse_engine_proxy(*entry.proxy_url) : std::nullopt);
   options.file_drops = entry.drag_drop_enabled;
+  options.use_https_scheme = entry.use_https_scheme;
 
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();

@@ -84,6 +84,8 @@ struct WebviewOptions {
   // engine's own handling of such drops (which opens a dropped file in the page) is off. Off: the
   // engine handles them as it would anywhere.
   bool file_drops = false;
+  // Custom schemes travel as https rather than http (engines that serve them on a web scheme).
+  bool use_https_scheme = false;
 };
 
 // Told on the UI thread.

@@ -4,18 +4,23 @@
 // After the Windows headers that these need.
 #include <bcrypt.h>
 #include <ole2.h>
+#include <shellapi.h>
 #include <shobjidl.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <variant>
 
 #include "platform/engine_arguments.hpp"
 #include "platform/system_folders.hpp"
+#include "platform/win32/win32_engine_environment.hpp"
 #include "platform/win32/win32_engine_loader.hpp"
 #include "platform/win32/win32_event_loop.hpp"
 #include "platform/win32/win32_icon.hpp"
 #include "platform/win32/win32_menu.hpp"
 #include "platform/win32/win32_screen.hpp"
+#include "platform/win32/win32_webview.hpp"
 #include "platform/win32/win32_window.hpp"
 
 namespace orvik::platform {
@@ -47,9 +52,29 @@ void system_random(std::span<std::uint8_t> bytes) {
   }
 }
 
+class Win32Backend;
+
+// Stands between a window and its delegate: the window's web views follow its size and theme
+// before the delegate hears of them, and their file drags reach the delegate as the window's.
+class WindowRelay final : public WindowDelegate {
+ public:
+  WindowRelay(Win32Backend& backend, WindowDelegate& delegate) : backend_(backend), delegate_(delegate) {}
+  CloseAnswer close_requested(web::WindowId window) override { return delegate_.close_requested(window); }
+  void window_event(web::WindowId window, const WindowEvent& event) override;
+
+ private:
+  Win32Backend& backend_;
+  WindowDelegate& delegate_;
+};
+
 class Win32Backend final : public Platform {
  public:
-  explicit Win32Backend(BackendSettings settings) : Platform(web::windows_flavour()), settings_(std::move(settings)) {}
+  explicit Win32Backend(BackendSettings settings)
+      : Platform(web::windows_flavour()),
+        settings_(std::move(settings)),
+        environments_([](const win32::EngineEnvironmentSettings& environment, HWND owner) {
+          return win32::create_engine_environment(environment, owner);
+        }) {}
   ~Win32Backend() override;
 
  private:
@@ -59,8 +84,8 @@ class Win32Backend final : public Platform {
   void do_post_to_ui(std::function<void()> task) override { loop_.post(std::move(task)); }
   Result<Window*> do_create_window(const WindowSpec& spec, WindowDelegate& delegate) override;
   Result<WebView*> do_create_webview(Window& window, WebviewOptions options, WebviewDelegate& delegate) override;
-  void do_close_webview(WebView&, Window&) override {}
-  void do_move_webview(WebView&, Window&, Window&) override {}
+  void do_close_webview(WebView& webview, Window& window) override;
+  void do_move_webview(WebView& webview, Window& from, Window& to) override;
   Result<std::unique_ptr<Menu>> do_create_menu(MenuSpec spec, MenuDelegate& delegate) override;
   Result<std::unique_ptr<Tray>> do_create_tray(const TraySpec& spec, TrayDelegate& delegate) override;
   void do_set_app_theme(std::optional<Theme> theme) override;
@@ -75,7 +100,45 @@ class Win32Backend final : public Platform {
   bool com_started_ = false;
   std::optional<Theme> app_theme_;
   std::set<Win32WindowObject*> windows_;
+  std::map<web::WindowId, std::unique_ptr<WindowRelay>> relays_;
+  win32::EngineEnvironments environments_;
+  std::vector<web::WebviewId> webview_ids_;
+
+ public:
+  // The web views that sit in `window` now.
+  std::vector<win32::Win32WebviewObject*> webviews_of(web::WindowId window) const;
+  win32::WebviewHost webview_host(Win32WindowObject& window, web::WindowId id);
 };
+
+void WindowRelay::window_event(web::WindowId window, const WindowEvent& event) {
+  if (std::holds_alternative<window_event::Resized>(event)) {
+    for (auto* webview : backend_.webviews_of(window)) webview->follow_window();
+  } else if (const auto* theme = std::get_if<window_event::ThemeChanged>(&event)) {
+    for (auto* webview : backend_.webviews_of(window)) webview->set_color_scheme(theme->theme);
+  }
+  delegate_.window_event(window, event);
+}
+
+std::vector<win32::Win32WebviewObject*> Win32Backend::webviews_of(web::WindowId window) const {
+  std::vector<win32::Win32WebviewObject*> found;
+  for (web::WebviewId id : webview_ids_) {
+    auto* view = static_cast<win32::Win32WebviewObject*>(webview(id));
+    if (view != nullptr && view->window() == window) found.push_back(view);
+  }
+  return found;
+}
+
+win32::WebviewHost Win32Backend::webview_host(Win32WindowObject& window, web::WindowId id) {
+  WindowRelay* relay = relays_.at(id).get();
+  return win32::WebviewHost{
+      .parent = window.native(),
+      .scale = [&window] { return window.scale(); },
+      .report = [relay, id](const WindowEvent& event) { relay->window_event(id, event); },
+      .post_to_ui = [this](std::function<void()> task) { post_to_ui(std::move(task)); },
+      .open_external = [](const std::string& address) {
+        ShellExecuteW(nullptr, L"open", win32::compat::wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      }};
+}
 
 Win32Backend::~Win32Backend() {
   if (com_started_) OleUninitialize();
@@ -99,29 +162,48 @@ int Win32Backend::do_run(std::function<void()> on_ready) {
 
 Result<Window*> Win32Backend::do_create_window(const WindowSpec& spec, WindowDelegate& delegate) {
   const auto id = next_handle<web::WindowKind>();
+  auto& relay = *relays_.insert_or_assign(id, std::make_unique<WindowRelay>(*this, delegate)).first->second;
   win32::WindowHooks hooks{
       .gone = [this](web::WindowId gone) {
         std::erase_if(windows_, [gone](Win32WindowObject* window) { return window->id() == gone; });
         window_gone(gone);
+        std::erase_if(webview_ids_, [this](web::WebviewId webview_id) { return webview(webview_id) == nullptr; });
+        relays_.erase(gone);
       },
       .app_theme = [this] { return app_theme_; },
       .accelerators = [this](HWND window, HACCEL table) { loop_.set_accelerators(window, table); }};
-  auto window = std::make_unique<Win32WindowObject>(ui_thread(), id, spec, delegate, std::move(hooks));
-  if (!window->native()) return Failure{"cannot create the window: " + win32::compat::error_text(GetLastError())};
+  auto window = std::make_unique<Win32WindowObject>(ui_thread(), id, spec, relay, std::move(hooks));
+  if (!window->native()) {
+    relays_.erase(id);
+    return Failure{"cannot create the window: " + win32::compat::error_text(GetLastError())};
+  }
   windows_.insert(window.get());
   return &adopt(std::move(window));
 }
 
 // The engine's environment comes first: without an installed runtime the user is told so and
-// creation fails with the notice's text. The web view itself is not built yet.
-Result<WebView*> Win32Backend::do_create_webview(Window& window, WebviewOptions options, WebviewDelegate&) {
-  win32::EngineEnvironmentSettings settings;
-  settings.user_data_folder = options.data_directory;
-  settings.additional_arguments = engine_start_arguments(std::nullopt, options.proxy);
-  settings.language = win32::user_ui_language();
-  auto environment = win32::create_engine_environment(settings, static_cast<Win32WindowObject&>(window).native());
+// creation fails with the notice's text.
+Result<WebView*> Win32Backend::do_create_webview(Window& window, WebviewOptions options, WebviewDelegate& delegate) {
+  auto& host = static_cast<Win32WindowObject&>(window);
+  auto environment = environments_.get(win32::environment_settings(options, win32::user_ui_language()), host.native());
   if (!environment) return Failure{environment.error()};
-  return Failure{"web views are not available in this build of the Windows backend"};
+  const auto id = next_handle<web::WebviewKind>();
+  auto created = win32::Win32WebviewObject::create(ui_thread(), id, window.id(), *environment, std::move(options),
+                                                   delegate, webview_host(host, window.id()));
+  if (!created) return Failure{created.error()};
+  (*created)->set_color_scheme(window.state(Placement::skipped).theme);
+  webview_ids_.push_back(id);
+  return &adopt(std::move(*created));
+}
+
+void Win32Backend::do_close_webview(WebView& webview, Window&) {
+  std::erase(webview_ids_, webview.id());
+}
+
+void Win32Backend::do_move_webview(WebView& webview, Window&, Window& to) {
+  auto& moved = static_cast<win32::Win32WebviewObject&>(webview);
+  moved.move_to(webview_host(static_cast<Win32WindowObject&>(to), to.id()));
+  moved.set_color_scheme(to.state(Placement::skipped).theme);
 }
 
 Result<std::unique_ptr<Menu>> Win32Backend::do_create_menu(MenuSpec spec, MenuDelegate& delegate) {

@@ -1,0 +1,460 @@
+#include "platform/win32/win32_webview.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "platform/win32/win32_resize_borders.hpp"
+#include "web/flavour.hpp"
+
+namespace orvik::platform::win32 {
+namespace {
+
+using ControllerCreated = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                  IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                                  ICoreWebView2Controller*>;
+using ScriptAdded = Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>;
+using ScriptRun =
+    Handler<ICoreWebView2ExecuteScriptCompletedHandler, IID_ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>;
+using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
+                               ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
+using MessageReceived = Handler<ICoreWebView2WebMessageReceivedEventHandler,
+                                IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                                ICoreWebView2WebMessageReceivedEventArgs*>;
+using FrameCreated = Handler<ICoreWebView2FrameCreatedEventHandler, IID_ICoreWebView2FrameCreatedEventHandler,
+                             ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs*>;
+using FrameDestroyed = Handler<ICoreWebView2FrameDestroyedEventHandler, IID_ICoreWebView2FrameDestroyedEventHandler,
+                               ICoreWebView2Frame*, IUnknown*>;
+using FrameNavigationStarting =
+    Handler<ICoreWebView2FrameNavigationStartingEventHandler, IID_ICoreWebView2FrameNavigationStartingEventHandler,
+            ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs*>;
+using FrameContentLoading =
+    Handler<ICoreWebView2FrameContentLoadingEventHandler, IID_ICoreWebView2FrameContentLoadingEventHandler,
+            ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*>;
+using FrameMessageReceived =
+    Handler<ICoreWebView2FrameWebMessageReceivedEventHandler, IID_ICoreWebView2FrameWebMessageReceivedEventHandler,
+            ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs*>;
+using NewWindowRequested =
+    Handler<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler,
+            ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
+using DataCleared = Handler<ICoreWebView2ClearBrowsingDataCompletedHandler,
+                            IID_ICoreWebView2ClearBrowsingDataCompletedHandler, HRESULT>;
+
+std::string engine_error(std::string_view what, HRESULT code) {
+  return std::string(what) + ": " + compat::error_text(static_cast<DWORD>(code));
+}
+
+// Waits for an answer the engine gives through this thread's messages; false when the loop was
+// told to quit first (the quit stays queued for the loop).
+bool pump_until(const bool& done) {
+  MSG message;
+  while (!done) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+      return false;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+
+std::string base64(std::string_view bytes) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned value = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+    text += {digits[value >> 18], digits[(value >> 12) & 63], digits[(value >> 6) & 63], digits[value & 63]};
+  }
+  if (i + 1 == bytes.size()) {
+    const unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
+    text += {digits[value >> 18], digits[(value >> 12) & 63], '=', '='};
+  } else if (i + 2 == bytes.size()) {
+    const unsigned value = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
+    text += {digits[value >> 18], digits[(value >> 12) & 63], digits[(value >> 6) & 63], '='};
+  }
+  return text;
+}
+
+// The engine evaluates scripts only: bytes travel as base64 text and become a Uint8Array again.
+std::string as_script(web::DocumentDelivery delivery) {
+  if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) return std::move(script->script);
+  const auto& bytes = std::get<web::BytesDelivery>(delivery);
+  return "(" + bytes.function + ")(Uint8Array.from(atob(\"" + base64(bytes.bytes) +
+         "\"), function (c) { return c.charCodeAt(0); }))";
+}
+
+}  // namespace
+
+Win32WebviewObject::Win32WebviewObject(const UiThread& ui_thread, web::WebviewId id, web::WindowId window,
+                                       WebviewOptions options, WebviewDelegate& delegate, WebviewHost host)
+    : WebView(ui_thread, id, window, options.label, delegate), options_(std::move(options)), host_(std::move(host)) {
+  frames_.emplace(main_frame_id, Frame{});
+}
+
+Result<std::unique_ptr<Win32WebviewObject>> Win32WebviewObject::create(const UiThread& ui_thread, web::WebviewId id,
+                                                                       web::WindowId window,
+                                                                       ICoreWebView2Environment* environment,
+                                                                       WebviewOptions options,
+                                                                       WebviewDelegate& delegate, WebviewHost host) {
+  std::unique_ptr<Win32WebviewObject> view(
+      new Win32WebviewObject(ui_thread, id, window, std::move(options), delegate, std::move(host)));
+  if (auto prepared = view->prepare(environment); !prepared) return Failure{prepared.error()};
+  return view;
+}
+
+Status Win32WebviewObject::prepare(ICoreWebView2Environment* environment) {
+  const std::vector<HWND> before = own_descendants(host_.parent);
+  bool done = false;
+  HRESULT result = E_FAIL;
+  auto created = ControllerCreated::make([&](HRESULT code, ICoreWebView2Controller* controller) {
+    result = code;
+    if (SUCCEEDED(code)) controller_ = ComPtr<ICoreWebView2Controller>::share(controller);
+    done = true;
+    return S_OK;
+  });
+  if (HRESULT code = environment->CreateCoreWebView2Controller(host_.parent, created.get()); FAILED(code)) {
+    return Failure{engine_error("the engine could not make the web view", code)};
+  }
+  if (!pump_until(done)) return Failure{"the event loop ended while the web view was being made"};
+  if (FAILED(result) || !controller_) return Failure{engine_error("the engine could not make the web view", result)};
+  if (FAILED(controller_->get_CoreWebView2(webview_.put())) || !webview_) {
+    return Failure{"the engine's controller has no web view"};
+  }
+
+  place();
+  // Developer tools are no part of this program: neither their shortcut nor the page's context
+  // menu opens them.
+  ComPtr<ICoreWebView2Settings> settings;
+  if (SUCCEEDED(webview_->get_Settings(settings.put())) && settings) {
+    settings->put_AreDevToolsEnabled(FALSE);
+    if (options_.user_agent) {
+      if (auto with_agent = settings.query<ICoreWebView2Settings2>(IID_ICoreWebView2Settings2)) {
+        with_agent->put_UserAgent(compat::wide(*options_.user_agent).c_str());
+      }
+    }
+  }
+  auto requests = SchemeRequests::attach(webview_.get(), environment, id(), options_.schemes,
+                                         options_.use_https_scheme, host_.post_to_ui);
+  if (!requests) return Failure{requests.error()};
+  scheme_requests_ = std::move(*requests);
+  if (auto added = add_scripts(); !added) return added;
+  if (auto listening = listen_main_frame(); !listening) return listening;
+  if (options_.file_drops) {
+    if (auto with_drop = controller_.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
+      with_drop->put_AllowExternalDrop(FALSE);
+    }
+    install_drop_targets(before);
+  }
+  if (HRESULT code = webview_->Navigate(compat::wide(options_.start_url).c_str()); FAILED(code)) {
+    return Failure{engine_error("the engine refused the first address", code)};
+  }
+  return {};
+}
+
+// One after the other, each confirmed before the next, so that the engine runs them in the
+// list's order.
+Status Win32WebviewObject::add_scripts() {
+  for (const auto& script : options_.initialization_scripts) {
+    bool done = false;
+    HRESULT result = E_FAIL;
+    auto added = ScriptAdded::make([&](HRESULT code, LPCWSTR) {
+      result = code;
+      done = true;
+      return S_OK;
+    });
+    if (HRESULT code = webview_->AddScriptToExecuteOnDocumentCreated(compat::wide(script.source).c_str(), added.get());
+        FAILED(code)) {
+      return Failure{engine_error("the engine refused a page script", code)};
+    }
+    if (!pump_until(done)) return Failure{"the event loop ended while the page scripts were being added"};
+    if (FAILED(result)) return Failure{engine_error("the engine refused a page script", result)};
+  }
+  return {};
+}
+
+Status Win32WebviewObject::listen_main_frame() {
+  auto loading = ContentLoading::make([this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+    LPWSTR source = nullptr;
+    std::string url = SUCCEEDED(webview_->get_Source(&source)) ? take_engine_text(source) : std::string();
+    document_started(main_frame_id, std::move(url));
+    return S_OK;
+  });
+  if (HRESULT code = webview_->add_ContentLoading(loading.get(), &content_loading_token_); FAILED(code)) {
+    return Failure{engine_error("the engine refused the document listener", code)};
+  }
+  auto message = MessageReceived::make([this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+    message_received(main_frame_id, args);
+    return S_OK;
+  });
+  if (HRESULT code = webview_->add_WebMessageReceived(message.get(), &message_token_); FAILED(code)) {
+    webview_->remove_ContentLoading(content_loading_token_);
+    return Failure{engine_error("the engine refused the message listener", code)};
+  }
+  auto new_window = NewWindowRequested::make([this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+    new_window_requested(args);
+    return S_OK;
+  });
+  if (HRESULT code = webview_->add_NewWindowRequested(new_window.get(), &new_window_token_); FAILED(code)) {
+    webview_->remove_ContentLoading(content_loading_token_);
+    webview_->remove_WebMessageReceived(message_token_);
+    return Failure{engine_error("the engine refused the new-window listener", code)};
+  }
+  listening_ = true;
+  // Frames post and take deliveries through their own interface; an engine without it leaves
+  // frames without the posting road.
+  if (auto with_frames = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
+    auto created = FrameCreated::make([this](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
+      ComPtr<ICoreWebView2Frame> frame;
+      if (SUCCEEDED(args->get_Frame(frame.put())) && frame) frame_created(frame.get());
+      return S_OK;
+    });
+    with_frames->add_FrameCreated(created.get(), &frame_created_token_);
+  }
+  return {};
+}
+
+void Win32WebviewObject::frame_created(ICoreWebView2Frame* created) {
+  auto frame2 = ComPtr<ICoreWebView2Frame>::share(created).query<ICoreWebView2Frame2>(IID_ICoreWebView2Frame2);
+  if (!frame2) return;
+  const web::FrameId frame_id = next_frame_++;
+  Frame& frame = frames_[frame_id];
+  frame.engine = frame2;
+  auto starting = FrameNavigationStarting::make(
+      [this, frame_id](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs* args) {
+        LPWSTR uri = nullptr;
+        auto found = frames_.find(frame_id);
+        if (found != frames_.end() && SUCCEEDED(args->get_Uri(&uri))) found->second.pending_url = take_engine_text(uri);
+        return S_OK;
+      });
+  frame2->add_NavigationStarting(starting.get(), &frame.navigation_starting);
+  auto loading =
+      FrameContentLoading::make([this, frame_id](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) {
+        auto found = frames_.find(frame_id);
+        if (found != frames_.end()) document_started(frame_id, found->second.pending_url);
+        return S_OK;
+      });
+  frame2->add_ContentLoading(loading.get(), &frame.content_loading);
+  auto message = FrameMessageReceived::make(
+      [this, frame_id](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        message_received(frame_id, args);
+        return S_OK;
+      });
+  frame2->add_WebMessageReceived(message.get(), &frame.message_received);
+  auto destroyed = FrameDestroyed::make([this, frame_id](ICoreWebView2Frame*, IUnknown*) {
+    frame_gone(frame_id);
+    return S_OK;
+  });
+  frame2->add_Destroyed(destroyed.get(), &frame.destroyed);
+  // The frame's first document exists before any navigation of it is reported.
+  document_started(frame_id, {});
+}
+
+// A frame holds a new document: the one before is gone for good.
+void Win32WebviewObject::document_started(web::FrameId frame_id, std::string url) {
+  auto found = frames_.find(frame_id);
+  if (found == frames_.end()) return;
+  Frame& frame = found->second;
+  const web::DocumentId before = frame.document;
+  frame.document = web::DocumentId{frame_id, next_token_++};
+  frame.url = std::move(url);
+  if (before.token != 0) delegate().document_gone(id(), before);
+}
+
+void Win32WebviewObject::frame_gone(web::FrameId frame_id) {
+  auto found = frames_.find(frame_id);
+  if (found == frames_.end() || frame_id == main_frame_id) return;
+  Frame frame = std::move(found->second);
+  frames_.erase(found);
+  stop_listening(frame);
+  if (frame.document.token != 0) delegate().document_gone(id(), frame.document);
+}
+
+// The message is the posting document's if its frame still holds it; a text is all the page
+// posts, anything else is no call.
+void Win32WebviewObject::message_received(web::FrameId frame_id, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  auto found = frames_.find(frame_id);
+  if (found == frames_.end() || found->second.document.token == 0) return;
+  LPWSTR body = nullptr;
+  if (FAILED(args->TryGetWebMessageAsString(&body)) || body == nullptr) return;
+  PostedMessage message;
+  message.body = take_engine_text(body);
+  LPWSTR source = nullptr;
+  if (SUCCEEDED(args->get_Source(&source))) message.document_url = take_engine_text(source);
+  message.document = found->second.document;
+  message.main_frame = frame_id == main_frame_id;
+  delegate().message_posted(id(), std::move(message));
+}
+
+// Pages of the live platform's origin open in the engine's own pop-up window, which keeps the
+// opener and takes none of this web view's schemes or scripts; mail and other web addresses go to
+// the default browser; anything else opens nowhere. A page that opens windows in a loop gets a
+// few a second and no more.
+void Win32WebviewObject::new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  LPWSTR target_text = nullptr;
+  if (FAILED(args->get_Uri(&target_text))) {
+    args->put_Handled(TRUE);
+    return;
+  }
+  const std::string target = take_engine_text(target_text);
+  LPWSTR opener_text = nullptr;
+  const std::string opener = SUCCEEDED(webview_->get_Source(&opener_text)) ? take_engine_text(opener_text) : "";
+  // The web view's own schemes travel on web addresses here; outside it they mean nothing.
+  const std::string transport(web::Flavour::transport_scheme(options_.use_https_scheme));
+  const bool own_scheme = std::ranges::any_of(options_.schemes, [&](const CustomScheme& scheme) {
+    return target.starts_with(transport + "://" + scheme.name + ".");
+  });
+  const auto route =
+      own_scheme ? browsing::NewWindowRoute::dropped : browsing::route_new_window(target, opener, options_.popup_site_url);
+  if (route == browsing::NewWindowRoute::dropped ||
+      !popups_.admit(browsing::PopupLimiter::Clock::now(), 0)) {
+    args->put_Handled(TRUE);
+    return;
+  }
+  if (route == browsing::NewWindowRoute::default_browser) {
+    args->put_Handled(TRUE);
+    if (host_.open_external) host_.open_external(target);
+  }
+}
+
+void Win32WebviewObject::do_deliver(web::DocumentId document, web::DocumentDelivery delivery) {
+  auto found = frames_.find(document.frame);
+  if (found == frames_.end() || found->second.document != document) return;
+  const std::wstring script = compat::wide(as_script(std::move(delivery)));
+  // A script that fails in the page is no concern of the native side.
+  auto ignored = ScriptRun::make(nullptr);
+  if (found->second.engine) {
+    found->second.engine->ExecuteScript(script.c_str(), ignored.get());
+  } else {
+    webview_->ExecuteScript(script.c_str(), ignored.get());
+  }
+}
+
+std::optional<DocumentInfo> Win32WebviewObject::do_main_document() const {
+  const Frame& main = frames_.at(main_frame_id);
+  if (main.document.token == 0) return std::nullopt;
+  return DocumentInfo{main.document, main.url};
+}
+
+void Win32WebviewObject::do_set_bounds(std::optional<web::Rect> bounds) {
+  options_.bounds = bounds;
+  place();
+}
+
+void Win32WebviewObject::follow_window() {
+  if (!options_.bounds) place();
+}
+
+void Win32WebviewObject::place() {
+  if (!controller_) return;
+  RECT rect{};
+  if (options_.bounds) {
+    const double scale = host_.scale ? host_.scale() : 1.0;
+    const auto& b = *options_.bounds;
+    rect.left = static_cast<LONG>(std::lround(b.position.x * scale));
+    rect.top = static_cast<LONG>(std::lround(b.position.y * scale));
+    rect.right = rect.left + static_cast<LONG>(std::lround(b.size.width * scale));
+    rect.bottom = rect.top + static_cast<LONG>(std::lround(b.size.height * scale));
+  } else {
+    GetClientRect(host_.parent, &rect);
+  }
+  controller_->put_Bounds(rect);
+}
+
+void Win32WebviewObject::do_apply(const WebviewChange& change) {
+  if (!controller_) return;
+  if (const auto* shown = std::get_if<webview_change::Visible>(&change)) {
+    controller_->put_IsVisible(shown->visible ? TRUE : FALSE);
+  } else if (std::holds_alternative<webview_change::Focus>(change)) {
+    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  } else if (const auto* zoom = std::get_if<webview_change::Zoom>(&change)) {
+    controller_->put_ZoomFactor(zoom->factor);
+  } else if (const auto* color = std::get_if<webview_change::BackgroundColor>(&change)) {
+    // The engine takes a background either opaque or fully transparent.
+    const Rgba rgba = color->color.value_or(Rgba{255, 255, 255, 255});
+    const COREWEBVIEW2_COLOR native{static_cast<BYTE>(rgba.alpha == 0 ? 0 : 255), rgba.red, rgba.green, rgba.blue};
+    if (auto with_color = controller_.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
+      with_color->put_DefaultBackgroundColor(native);
+    }
+  } else if (std::holds_alternative<webview_change::Print>(change)) {
+    if (auto with_print = webview_.query<ICoreWebView2_16>(IID_ICoreWebView2_16)) {
+      with_print->ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER);
+    }
+  } else if (std::holds_alternative<webview_change::ClearBrowsingData>(change)) {
+    if (auto with_profile = webview_.query<ICoreWebView2_13>(IID_ICoreWebView2_13)) {
+      ComPtr<ICoreWebView2Profile> profile;
+      if (SUCCEEDED(with_profile->get_Profile(profile.put()))) {
+        if (auto clearing = profile.query<ICoreWebView2Profile2>(IID_ICoreWebView2Profile2)) {
+          clearing->ClearBrowsingDataAll(DataCleared::make(nullptr).get());
+        }
+      }
+    }
+  }
+}
+
+void Win32WebviewObject::set_color_scheme(Theme theme) {
+  auto with_profile = webview_.query<ICoreWebView2_13>(IID_ICoreWebView2_13);
+  if (!with_profile) return;
+  ComPtr<ICoreWebView2Profile> profile;
+  if (FAILED(with_profile->get_Profile(profile.put())) || !profile) return;
+  profile->put_PreferredColorScheme(theme == Theme::dark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
+                                                         : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT);
+}
+
+void Win32WebviewObject::move_to(WebviewHost host) {
+  revoke_file_drop_targets(drop_windows_);
+  drop_windows_.clear();
+  host_ = std::move(host);
+  if (!controller_) return;
+  controller_->put_ParentWindow(host_.parent);
+  place();
+  if (options_.file_drops) install_drop_targets({});
+}
+
+// The engine's child windows are those that appeared below the parent with the controller (or,
+// after a move, all of this process's windows below the new parent that are not the window's
+// own resize borders).
+void Win32WebviewObject::install_drop_targets(const std::vector<HWND>& before) {
+  std::vector<HWND> engine_windows;
+  for (HWND window : own_descendants(host_.parent)) {
+    if (std::ranges::find(before, window) != before.end()) continue;
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring_view(name) == resize_borders_class) continue;
+    engine_windows.push_back(window);
+  }
+  drop_windows_ = install_file_drop_targets(engine_windows, host_.report);
+}
+
+void Win32WebviewObject::stop_listening(Frame& frame) {
+  if (!frame.engine) return;
+  frame.engine->remove_NavigationStarting(frame.navigation_starting);
+  frame.engine->remove_ContentLoading(frame.content_loading);
+  frame.engine->remove_WebMessageReceived(frame.message_received);
+  frame.engine->remove_Destroyed(frame.destroyed);
+}
+
+// Nothing the engine raises after this reaches the object: every listener is taken off first.
+Win32WebviewObject::~Win32WebviewObject() {
+  revoke_file_drop_targets(drop_windows_);
+  for (auto& [frame_id, frame] : frames_) stop_listening(frame);
+  scheme_requests_.reset();
+  if (webview_) {
+    if (listening_) {
+      webview_->remove_ContentLoading(content_loading_token_);
+      webview_->remove_WebMessageReceived(message_token_);
+      webview_->remove_NewWindowRequested(new_window_token_);
+    }
+    if (auto with_frames = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
+      with_frames->remove_FrameCreated(frame_created_token_);
+    }
+  }
+  if (controller_) controller_->Close();
+}
+
+}  // namespace orvik::platform::win32

@@ -1,0 +1,117 @@
+#pragma once
+// A web view as the engine's controller in a Win32 window: its preparation (request filters,
+// page scripts, the posting road, drops), its documents and the commands it takes.
+//
+// The engine names no documents, so the web view draws a token for each document a frame starts
+// (the engine's content-loading event of that frame) and drops what is delivered to a document
+// whose frame has moved on or gone. What stays open: between the moment a frame's renderer
+// commits a new document and the moment the engine tells the UI thread, a message of the old
+// document is counted to the new one and a delivery to the old one is evaluated in the new one.
+// The new document starts with fresh globals (its callback map is empty), so such a reply finds
+// no callback of its own and only logs; a posted message keeps the address the engine reports
+// for it, so its call is admitted on the grants of the document that really posted it.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/browsing/new_window_rules.hpp"
+#include "platform/webview.hpp"
+#include "platform/win32/win32_com.hpp"
+#include "platform/win32/win32_drop_target.hpp"
+#include "platform/win32/win32_scheme_requests.hpp"
+
+#include <WebView2.h>
+
+namespace orvik::platform::win32 {
+
+// What a web view needs of the window it sits in and of the backend.
+struct WebviewHost {
+  HWND parent = nullptr;
+  // Physical pixels per logical one in `parent`.
+  std::function<double()> scale;
+  // The file-drag events of the window (its delegate hears them).
+  ReportWindowEvent report;
+  PostToUi post_to_ui;
+  // Opens an address in the user's default browser.
+  std::function<void(const std::string&)> open_external;
+};
+
+class Win32WebviewObject final : public WebView {
+ public:
+  // Creates the engine's controller in `host.parent`, prepares it and starts the first
+  // navigation; pumps this thread's messages while the engine answers. Fails with the engine's
+  // error when it refuses a step.
+  static Result<std::unique_ptr<Win32WebviewObject>> create(const UiThread& ui_thread, web::WebviewId id,
+                                                            web::WindowId window,
+                                                            ICoreWebView2Environment* environment,
+                                                            WebviewOptions options, WebviewDelegate& delegate,
+                                                            WebviewHost host);
+  ~Win32WebviewObject() override;
+
+  ICoreWebView2Controller* controller() const { return controller_.get(); }
+  ICoreWebView2* engine() const { return webview_.get(); }
+  const WebviewOptions& options() const { return options_; }
+
+  // The window's client area changed: a web view without bounds fills it again.
+  void follow_window();
+  // The engine's preferred colour scheme; the engine keeps one per profile, so web views that
+  // share a profile follow the last one set. Failures are dropped.
+  void set_color_scheme(Theme theme);
+  // The web view now sits in another window.
+  void move_to(WebviewHost host);
+
+ private:
+  struct Frame {
+    ComPtr<ICoreWebView2Frame2> engine;  // none for the main frame
+    web::DocumentId document;           // token 0: no document yet
+    std::string url;
+    std::string pending_url;            // the address of the navigation under way
+    EventRegistrationToken navigation_starting{};
+    EventRegistrationToken content_loading{};
+    EventRegistrationToken message_received{};
+    EventRegistrationToken destroyed{};
+  };
+  static void stop_listening(Frame& frame);
+
+  Win32WebviewObject(const UiThread& ui_thread, web::WebviewId id, web::WindowId window, WebviewOptions options,
+                     WebviewDelegate& delegate, WebviewHost host);
+  Status prepare(ICoreWebView2Environment* environment);
+  Status add_scripts();
+  Status listen_main_frame();
+  void frame_created(ICoreWebView2Frame* frame);
+  void document_started(web::FrameId frame, std::string url);
+  void frame_gone(web::FrameId frame);
+  void message_received(web::FrameId frame, ICoreWebView2WebMessageReceivedEventArgs* args);
+  void new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args);
+  void place();
+  void install_drop_targets(const std::vector<HWND>& before);
+
+  void do_deliver(web::DocumentId document, web::DocumentDelivery delivery) override;
+  std::optional<DocumentInfo> do_main_document() const override;
+  std::optional<web::Rect> do_bounds() const override { return options_.bounds; }
+  void do_set_bounds(std::optional<web::Rect> bounds) override;
+  void do_apply(const WebviewChange& change) override;
+
+  WebviewOptions options_;
+  WebviewHost host_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> webview_;
+  std::unique_ptr<SchemeRequests> scheme_requests_;
+  EventRegistrationToken content_loading_token_{};
+  EventRegistrationToken message_token_{};
+  EventRegistrationToken new_window_token_{};
+  browsing::PopupLimiter popups_;
+  bool listening_ = false;
+  EventRegistrationToken frame_created_token_{};
+  std::map<web::FrameId, Frame> frames_;
+  web::FrameId next_frame_ = main_frame_id + 1;
+  std::uint64_t next_token_ = 1;
+  std::vector<HWND> drop_windows_;
+
+  static constexpr web::FrameId main_frame_id = 1;
+};
+
+}  // namespace orvik::platform::win32

@@ -1,0 +1,553 @@
+#include "engine_stand_in.hpp"
+
+#include <shlwapi.h>
+
+#include <cstring>
+#include <deque>
+
+namespace orvik::platform::win32::testing {
+namespace {
+
+constexpr UINT run_task_message = WM_APP + 17;
+
+std::deque<std::function<void()>>& queued() {
+  static std::deque<std::function<void()>> tasks;
+  return tasks;
+}
+
+LRESULT CALLBACK task_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == run_task_message) {
+    if (!queued().empty()) {
+      auto task = std::move(queued().front());
+      queued().pop_front();
+      task();
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND task_window() {
+  static HWND window = [] {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = task_window_procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"ORVIK_ENGINE_STAND_IN";
+    RegisterClassW(&window_class);
+    return CreateWindowExW(0, L"ORVIK_ENGINE_STAND_IN", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  }();
+  return window;
+}
+
+HRESULT copy_text(const std::string& text, LPWSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  const std::wstring wide = compat::wide(text);
+  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  std::memcpy(*out, wide.c_str(), bytes);
+  return S_OK;
+}
+
+std::string text_of(LPCWSTR text) { return text == nullptr ? std::string() : compat::narrow(text); }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+class StandInMessageArgs final : public StandIn<ICoreWebView2WebMessageReceivedEventArgsStubs> {
+ public:
+  StandInMessageArgs(std::optional<std::string> text, std::string source)
+      : StandIn({IID_ICoreWebView2WebMessageReceivedEventArgs}), text_(std::move(text)), source_(std::move(source)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override { return copy_text(source_, source); }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* message) override {
+    if (!text_) {
+      if (message != nullptr) *message = nullptr;
+      return E_INVALIDARG;
+    }
+    return copy_text(*text_, message);
+  }
+
+ private:
+  std::optional<std::string> text_;
+  std::string source_;
+};
+
+class StandInNavigationArgs final : public StandIn<ICoreWebView2NavigationStartingEventArgsStubs> {
+ public:
+  explicit StandInNavigationArgs(std::string uri)
+      : StandIn({IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_text(uri_, uri); }
+
+ private:
+  std::string uri_;
+};
+
+class StandInFrameCreatedArgs final : public StandIn<ICoreWebView2FrameCreatedEventArgsStubs> {
+ public:
+  explicit StandInFrameCreatedArgs(ICoreWebView2Frame* frame)
+      : StandIn({IID_ICoreWebView2FrameCreatedEventArgs}), frame_(ComPtr<ICoreWebView2Frame>::share(frame)) {}
+  HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** frame) override {
+    frame_->AddRef();
+    *frame = frame_.get();
+    return S_OK;
+  }
+
+ private:
+  ComPtr<ICoreWebView2Frame> frame_;
+};
+
+class StandInHeaderIterator final : public StandIn<ICoreWebView2HttpHeadersCollectionIteratorStubs> {
+ public:
+  explicit StandInHeaderIterator(std::vector<std::pair<std::string, std::string>> headers)
+      : StandIn({IID_ICoreWebView2HttpHeadersCollectionIterator}), headers_(std::move(headers)) {}
+  HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override {
+    if (next_ >= headers_.size()) return E_INVALIDARG;
+    copy_text(headers_[next_].first, name);
+    return copy_text(headers_[next_].second, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* has) override {
+    *has = next_ < headers_.size();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveNext(BOOL* has) override {
+    ++next_;
+    *has = next_ < headers_.size();
+    return S_OK;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::size_t next_ = 0;
+};
+
+class StandInHeaders final : public StandIn<ICoreWebView2HttpRequestHeadersStubs> {
+ public:
+  explicit StandInHeaders(std::vector<std::pair<std::string, std::string>> headers)
+      : StandIn({IID_ICoreWebView2HttpRequestHeaders}), headers_(std::move(headers)) {}
+  HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** iterator) override {
+    *iterator = new StandInHeaderIterator(headers_);
+    return S_OK;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> headers_;
+};
+
+class StandInRequest final : public StandIn<ICoreWebView2WebResourceRequestStubs> {
+ public:
+  StandInRequest(std::string uri, std::string method, std::vector<std::pair<std::string, std::string>> headers,
+                 std::string body)
+      : StandIn({IID_ICoreWebView2WebResourceRequest}),
+        uri_(std::move(uri)),
+        method_(std::move(method)),
+        headers_(std::move(headers)),
+        body_(std::move(body)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_text(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return copy_text(method_, method); }
+  HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
+    ++content_reads;
+    *content = body_.empty() ? nullptr
+                             : SHCreateMemStream(reinterpret_cast<const BYTE*>(body_.data()),
+                                                 static_cast<UINT>(body_.size()));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
+    *headers = new StandInHeaders(headers_);
+    return S_OK;
+  }
+  int content_reads = 0;
+
+ private:
+  std::string uri_;
+  std::string method_;
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::string body_;
+};
+
+class StandInNewWindowArgs final : public StandIn<ICoreWebView2NewWindowRequestedEventArgsStubs> {
+ public:
+  explicit StandInNewWindowArgs(std::string uri)
+      : StandIn({IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_text(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled != FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    *handled = handled_;
+    return S_OK;
+  }
+  bool handled() const { return handled_; }
+
+ private:
+  std::string uri_;
+  bool handled_ = false;
+};
+
+#pragma GCC diagnostic pop
+
+template <class Interface>
+ComPtr<Interface> make_held(Interface* raw) {
+  return ComPtr<Interface>::adopt(raw);
+}
+
+}  // namespace
+
+void later(std::function<void()> task) {
+  queued().push_back(std::move(task));
+  PostMessageW(task_window(), run_task_message, 0, 0);
+}
+
+void run_pending() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// --- profile, responses, deferrals ---
+
+StandInProfile::StandInProfile() : StandIn({IID_ICoreWebView2Profile, IID_ICoreWebView2Profile2}) {}
+
+HRESULT StandInProfile::get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) {
+  *value = color_scheme.value_or(COREWEBVIEW2_PREFERRED_COLOR_SCHEME_AUTO);
+  return S_OK;
+}
+
+HRESULT StandInProfile::put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) {
+  color_scheme = value;
+  return S_OK;
+}
+
+HRESULT StandInProfile::ClearBrowsingDataAll(ICoreWebView2ClearBrowsingDataCompletedHandler* handler) {
+  ++clearings;
+  auto held = ComPtr<ICoreWebView2ClearBrowsingDataCompletedHandler>::share(handler);
+  later([held] {
+    if (held) held->Invoke(S_OK);
+  });
+  return S_OK;
+}
+
+StandInSettings::StandInSettings() : StandIn({IID_ICoreWebView2Settings, IID_ICoreWebView2Settings2}) {}
+
+HRESULT StandInSettings::put_AreDevToolsEnabled(BOOL enabled) {
+  devtools = enabled != FALSE;
+  return S_OK;
+}
+
+HRESULT StandInSettings::put_UserAgent(LPCWSTR agent) {
+  user_agent = text_of(agent);
+  return S_OK;
+}
+
+StandInResponse::StandInResponse(int status_in, std::string reason_in, std::string headers_in, std::string body_in)
+    : StandIn({IID_ICoreWebView2WebResourceResponse}),
+      status(status_in),
+      reason(std::move(reason_in)),
+      headers(std::move(headers_in)),
+      body(std::move(body_in)) {}
+
+StandInDeferral::StandInDeferral() : StandIn({IID_ICoreWebView2Deferral}) {}
+
+HRESULT StandInDeferral::Complete() {
+  ++completions;
+  return S_OK;
+}
+
+StandInRequestArgs::StandInRequestArgs(std::string uri, std::string method,
+                                       std::vector<std::pair<std::string, std::string>> headers, std::string body)
+    : StandIn({IID_ICoreWebView2WebResourceRequestedEventArgs}),
+      request_(make_held<ICoreWebView2WebResourceRequest>(
+          new StandInRequest(std::move(uri), std::move(method), std::move(headers), std::move(body)))) {}
+
+HRESULT StandInRequestArgs::get_Request(ICoreWebView2WebResourceRequest** request) {
+  request_->AddRef();
+  *request = request_.get();
+  return S_OK;
+}
+
+HRESULT StandInRequestArgs::put_Response(ICoreWebView2WebResourceResponse* response) {
+  response_ = ComPtr<ICoreWebView2WebResourceResponse>::share(response);
+  return S_OK;
+}
+
+HRESULT StandInRequestArgs::GetDeferral(ICoreWebView2Deferral** deferral) {
+  if (!deferral_) deferral_ = ComPtr<StandInDeferral>::adopt(new StandInDeferral());
+  deferral_->AddRef();
+  *deferral = deferral_.get();
+  return S_OK;
+}
+
+StandInResponse* StandInRequestArgs::response() const { return static_cast<StandInResponse*>(response_.get()); }
+
+// --- frames ---
+
+StandInFrame::StandInFrame() : StandIn({IID_ICoreWebView2Frame, IID_ICoreWebView2Frame2}) {}
+
+HRESULT StandInFrame::add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler, EventRegistrationToken* token) {
+  return destroyed.add(handler, token);
+}
+HRESULT StandInFrame::remove_Destroyed(EventRegistrationToken token) { return destroyed.remove(token); }
+HRESULT StandInFrame::add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler* handler,
+                                             EventRegistrationToken* token) {
+  return navigation_starting.add(handler, token);
+}
+HRESULT StandInFrame::remove_NavigationStarting(EventRegistrationToken token) { return navigation_starting.remove(token); }
+HRESULT StandInFrame::add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* handler,
+                                         EventRegistrationToken* token) {
+  return content_loading.add(handler, token);
+}
+HRESULT StandInFrame::remove_ContentLoading(EventRegistrationToken token) { return content_loading.remove(token); }
+HRESULT StandInFrame::add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
+                                             EventRegistrationToken* token) {
+  return message_received.add(handler, token);
+}
+HRESULT StandInFrame::remove_WebMessageReceived(EventRegistrationToken token) { return message_received.remove(token); }
+
+HRESULT StandInFrame::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+  executed_scripts.push_back(text_of(script));
+  auto held = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler);
+  later([held] {
+    if (held) held->Invoke(S_OK, L"null");
+  });
+  return S_OK;
+}
+
+void StandInFrame::navigate(const std::string& url) {
+  auto args = make_held<ICoreWebView2NavigationStartingEventArgs>(new StandInNavigationArgs(url));
+  navigation_starting.raise(static_cast<ICoreWebView2Frame*>(this), args.get());
+  content_loading.raise(static_cast<ICoreWebView2Frame*>(this), static_cast<ICoreWebView2ContentLoadingEventArgs*>(nullptr));
+}
+
+void StandInFrame::post(const std::string& text, const std::string& source) {
+  auto args = make_held<ICoreWebView2WebMessageReceivedEventArgs>(new StandInMessageArgs(text, source));
+  message_received.raise(static_cast<ICoreWebView2Frame*>(this), args.get());
+}
+
+void StandInFrame::destroy() { destroyed.raise(static_cast<ICoreWebView2Frame*>(this), static_cast<IUnknown*>(nullptr)); }
+
+// --- the web view ---
+
+StandInWebview::StandInWebview()
+    : StandIn({IID_ICoreWebView2, IID_ICoreWebView2_2, IID_ICoreWebView2_3, IID_ICoreWebView2_4, IID_ICoreWebView2_5,
+               IID_ICoreWebView2_6, IID_ICoreWebView2_7, IID_ICoreWebView2_8, IID_ICoreWebView2_9,
+               IID_ICoreWebView2_10, IID_ICoreWebView2_11, IID_ICoreWebView2_12, IID_ICoreWebView2_13,
+               IID_ICoreWebView2_14, IID_ICoreWebView2_15, IID_ICoreWebView2_16, IID_ICoreWebView2_17,
+               IID_ICoreWebView2_18, IID_ICoreWebView2_19, IID_ICoreWebView2_20, IID_ICoreWebView2_21,
+               IID_ICoreWebView2_22}),
+      profile(ComPtr<StandInProfile>::adopt(new StandInProfile())),
+      settings(ComPtr<StandInSettings>::adopt(new StandInSettings())) {}
+
+HRESULT StandInWebview::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  filters.push_back({text_of(uri), context, std::nullopt});
+  return S_OK;
+}
+
+HRESULT StandInWebview::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+  filters.push_back({text_of(uri), context, kinds});
+  return S_OK;
+}
+
+HRESULT StandInWebview::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                                 EventRegistrationToken* token) {
+  return resource_requested.add(handler, token);
+}
+HRESULT StandInWebview::remove_WebResourceRequested(EventRegistrationToken token) {
+  return resource_requested.remove(token);
+}
+
+// Confirmed later, from the message loop, as the engine does.
+HRESULT StandInWebview::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+  auto held = ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
+  std::string text = text_of(script);
+  later([this, held, text] {
+    if (refused_script && text == *refused_script) {
+      held->Invoke(E_INVALIDARG, nullptr);
+      return;
+    }
+    scripts.push_back(text);
+    held->Invoke(S_OK, L"script-id");
+  });
+  return S_OK;
+}
+
+HRESULT StandInWebview::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                           EventRegistrationToken* token) {
+  return content_loading.add(handler, token);
+}
+HRESULT StandInWebview::remove_ContentLoading(EventRegistrationToken token) { return content_loading.remove(token); }
+HRESULT StandInWebview::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                               EventRegistrationToken* token) {
+  return message_received.add(handler, token);
+}
+HRESULT StandInWebview::remove_WebMessageReceived(EventRegistrationToken token) { return message_received.remove(token); }
+HRESULT StandInWebview::add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler, EventRegistrationToken* token) {
+  return frame_created.add(handler, token);
+}
+HRESULT StandInWebview::remove_FrameCreated(EventRegistrationToken token) { return frame_created.remove(token); }
+
+HRESULT StandInWebview::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+  executed_scripts.push_back(text_of(script));
+  auto held = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler);
+  later([held] {
+    if (held) held->Invoke(S_OK, L"null");
+  });
+  return S_OK;
+}
+
+HRESULT StandInWebview::Navigate(LPCWSTR uri) {
+  navigations.push_back(text_of(uri));
+  return S_OK;
+}
+
+HRESULT StandInWebview::get_Source(LPWSTR* uri) { return copy_text(source_, uri); }
+
+HRESULT StandInWebview::get_Profile(ICoreWebView2Profile** out) {
+  profile->AddRef();
+  *out = profile.get();
+  return S_OK;
+}
+
+HRESULT StandInWebview::get_Settings(ICoreWebView2Settings** out) {
+  settings->AddRef();
+  *out = settings.get();
+  return S_OK;
+}
+
+HRESULT StandInWebview::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND) {
+  ++print_dialogs;
+  return S_OK;
+}
+
+HRESULT StandInWebview::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                               EventRegistrationToken* token) {
+  return new_window_requested.add(handler, token);
+}
+HRESULT StandInWebview::remove_NewWindowRequested(EventRegistrationToken token) {
+  return new_window_requested.remove(token);
+}
+
+bool StandInWebview::open_window(const std::string& uri) {
+  auto args = ComPtr<StandInNewWindowArgs>::adopt(new StandInNewWindowArgs(uri));
+  new_window_requested.raise(static_cast<ICoreWebView2*>(this),
+                             static_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args.get()));
+  return args->handled();
+}
+
+void StandInWebview::commit(const std::string& url) {
+  source_ = url;
+  content_loading.raise(static_cast<ICoreWebView2*>(this), static_cast<ICoreWebView2ContentLoadingEventArgs*>(nullptr));
+}
+
+void StandInWebview::post(const std::string& text, const std::string& source) {
+  auto args = make_held<ICoreWebView2WebMessageReceivedEventArgs>(new StandInMessageArgs(text, source));
+  message_received.raise(static_cast<ICoreWebView2*>(this), args.get());
+}
+
+void StandInWebview::post_non_text(const std::string& source) {
+  auto args = make_held<ICoreWebView2WebMessageReceivedEventArgs>(new StandInMessageArgs(std::nullopt, source));
+  message_received.raise(static_cast<ICoreWebView2*>(this), args.get());
+}
+
+ComPtr<StandInRequestArgs> StandInWebview::request(const std::string& uri, const std::string& method,
+                                                   std::vector<std::pair<std::string, std::string>> headers,
+                                                   std::string body) {
+  auto args = ComPtr<StandInRequestArgs>::adopt(new StandInRequestArgs(uri, method, std::move(headers), std::move(body)));
+  resource_requested.raise(static_cast<ICoreWebView2*>(this),
+                           static_cast<ICoreWebView2WebResourceRequestedEventArgs*>(args.get()));
+  return args;
+}
+
+ComPtr<StandInFrame> StandInWebview::add_frame() {
+  auto frame = ComPtr<StandInFrame>::adopt(new StandInFrame());
+  auto args = make_held<ICoreWebView2FrameCreatedEventArgs>(
+      new StandInFrameCreatedArgs(static_cast<ICoreWebView2Frame*>(frame.get())));
+  frame_created.raise(static_cast<ICoreWebView2*>(this), args.get());
+  return frame;
+}
+
+// --- controller and environment ---
+
+StandInController::StandInController(HWND parent_in)
+    : StandIn({IID_ICoreWebView2Controller, IID_ICoreWebView2Controller2, IID_ICoreWebView2Controller3,
+               IID_ICoreWebView2Controller4}),
+      webview(ComPtr<StandInWebview>::adopt(new StandInWebview())),
+      parent(parent_in),
+      child(CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent_in, nullptr,
+                            GetModuleHandleW(nullptr), nullptr)) {}
+
+StandInController::~StandInController() {
+  if (child != nullptr && IsWindow(child)) DestroyWindow(child);
+}
+
+HRESULT StandInController::get_CoreWebView2(ICoreWebView2** out) {
+  webview->AddRef();
+  *out = webview.get();
+  return S_OK;
+}
+HRESULT StandInController::put_Bounds(RECT value) {
+  bounds = value;
+  return S_OK;
+}
+HRESULT StandInController::get_Bounds(RECT* value) {
+  *value = bounds.value_or(RECT{});
+  return S_OK;
+}
+HRESULT StandInController::put_ZoomFactor(double factor) {
+  zoom = factor;
+  return S_OK;
+}
+HRESULT StandInController::put_IsVisible(BOOL value) {
+  visible = value != FALSE;
+  return S_OK;
+}
+HRESULT StandInController::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) {
+  ++focus_moves;
+  return S_OK;
+}
+HRESULT StandInController::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) {
+  background = color;
+  return S_OK;
+}
+HRESULT StandInController::put_AllowExternalDrop(BOOL allow) {
+  allow_external_drop = allow != FALSE;
+  return S_OK;
+}
+HRESULT StandInController::put_ParentWindow(HWND value) {
+  parent = value;
+  if (child != nullptr) SetParent(child, value);
+  return S_OK;
+}
+HRESULT StandInController::Close() {
+  closed = true;
+  return S_OK;
+}
+
+StandInEnvironment::StandInEnvironment() : StandIn({IID_ICoreWebView2Environment}) {}
+
+HRESULT StandInEnvironment::CreateCoreWebView2Controller(
+    HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+  auto controller = ComPtr<StandInController>::adopt(new StandInController(parent));
+  controller->webview->refused_script = refused_script;
+  controllers.push_back(controller);
+  auto held = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+  later([held, controller] { held->Invoke(S_OK, static_cast<ICoreWebView2Controller*>(controller.get())); });
+  return S_OK;
+}
+
+HRESULT StandInEnvironment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                                      ICoreWebView2WebResourceResponse** response) {
+  std::string body;
+  if (content != nullptr) {
+    char buffer[4096];
+    ULONG got = 0;
+    while (SUCCEEDED(content->Read(buffer, sizeof buffer, &got)) && got > 0) body.append(buffer, got);
+  }
+  *response = new StandInResponse(status, text_of(reason), text_of(headers), std::move(body));
+  return S_OK;
+}
+
+}  // namespace orvik::platform::win32::testing

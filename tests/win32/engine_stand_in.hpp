@@ -1,0 +1,291 @@
+#pragma once
+// A stand-in of the web engine's COM interfaces for the Win32 web view's tests: an environment
+// that makes controllers, a web view with frames, and the event arguments the backend reads.
+// Each object records what the backend asked of it; the test acts as the page through it
+// (documents starting, messages posted, requests raised, frames made and destroyed). Answers
+// that the engine gives later come through this thread's messages, as the engine's do.
+// Methods the backend does not call answer E_NOTIMPL (engine_interface_stubs.hpp, generated
+// from the SDK's header).
+
+#include "platform/win32/win32_com.hpp"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine_interface_stubs.hpp"
+
+namespace orvik::platform::win32::testing {
+
+// Runs `task` from this thread's message loop, later.
+void later(std::function<void()> task);
+// Runs what is queued for this thread until nothing is left.
+void run_pending();
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+// IUnknown for a stand-in: the interface chain it answers, and its reference count.
+template <class Stubs>
+class StandIn : public Stubs {
+ public:
+  explicit StandIn(std::vector<IID> iids) : iids_(std::move(iids)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID wanted, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    for (const IID& iid : iids_) {
+      if (IsEqualIID(iid, wanted)) {
+        *out = static_cast<Stubs*>(this);
+        this->AddRef();
+        return S_OK;
+      }
+    }
+    if (IsEqualIID(wanted, IID_IUnknown)) {
+      *out = static_cast<Stubs*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~StandIn() = default;
+
+ private:
+  std::vector<IID> iids_;
+  std::atomic<ULONG> references_{1};
+};
+
+// Event handlers registered by token.
+template <class Handler>
+class Listeners {
+ public:
+  HRESULT add(Handler* handler, EventRegistrationToken* token) {
+    if (handler == nullptr || token == nullptr) return E_INVALIDARG;
+    token->value = ++next_;
+    handlers_[token->value] = ComPtr<Handler>::share(handler);
+    return S_OK;
+  }
+  HRESULT remove(EventRegistrationToken token) {
+    handlers_.erase(token.value);
+    return S_OK;
+  }
+  template <class... Args>
+  void raise(Args... args) {
+    auto handlers = handlers_;
+    for (auto& [token, handler] : handlers) handler->Invoke(args...);
+  }
+  std::size_t size() const { return handlers_.size(); }
+
+ private:
+  std::map<std::int64_t, ComPtr<Handler>> handlers_;
+  std::int64_t next_ = 0;
+};
+
+class StandInProfile final : public StandIn<ICoreWebView2Profile2Stubs> {
+ public:
+  StandInProfile();
+  HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) override;
+  HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) override;
+  HRESULT STDMETHODCALLTYPE ClearBrowsingDataAll(ICoreWebView2ClearBrowsingDataCompletedHandler* handler) override;
+
+  std::optional<COREWEBVIEW2_PREFERRED_COLOR_SCHEME> color_scheme;
+  int clearings = 0;
+};
+
+class StandInResponse final : public StandIn<ICoreWebView2WebResourceResponseStubs> {
+ public:
+  StandInResponse(int status, std::string reason, std::string headers, std::string body);
+  int status;
+  std::string reason;
+  std::string headers;  // "name: value" lines as the engine takes them
+  std::string body;
+};
+
+class StandInDeferral final : public StandIn<ICoreWebView2DeferralStubs> {
+ public:
+  StandInDeferral();
+  HRESULT STDMETHODCALLTYPE Complete() override;
+  int completions = 0;
+};
+
+// A raised resource request: what the backend put as the response, and whether it completed.
+class StandInRequestArgs final : public StandIn<ICoreWebView2WebResourceRequestedEventArgsStubs> {
+ public:
+  StandInRequestArgs(std::string uri, std::string method, std::vector<std::pair<std::string, std::string>> headers,
+                     std::string body);
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override;
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+
+  StandInResponse* response() const;
+  bool completed() const { return deferral_ && deferral_->completions > 0; }
+  int completions() const { return deferral_ ? deferral_->completions : 0; }
+
+ private:
+  ComPtr<ICoreWebView2WebResourceRequest> request_;
+  ComPtr<ICoreWebView2WebResourceResponse> response_;
+  ComPtr<StandInDeferral> deferral_;
+};
+
+class StandInFrame final : public StandIn<ICoreWebView2Frame2Stubs> {
+ public:
+  StandInFrame();
+  HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
+                                          EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler* handler,
+                                                   EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
+                                                   EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
+
+  // --- acting as the frame's page ---
+  void navigate(const std::string& url);  // the navigation starts, then its document
+  void post(const std::string& text, const std::string& source);
+  void destroy();
+
+  std::vector<std::string> executed_scripts;
+  Listeners<ICoreWebView2FrameDestroyedEventHandler> destroyed;
+  Listeners<ICoreWebView2FrameNavigationStartingEventHandler> navigation_starting;
+  Listeners<ICoreWebView2FrameContentLoadingEventHandler> content_loading;
+  Listeners<ICoreWebView2FrameWebMessageReceivedEventHandler> message_received;
+};
+
+class StandInSettings final : public StandIn<ICoreWebView2Settings2Stubs> {
+ public:
+  StandInSettings();
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL enabled) override;
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override;
+  bool devtools = true;
+  std::optional<std::string> user_agent;
+};
+
+struct StandInFilter {
+  std::string uri;
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
+  std::optional<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS> source_kinds;  // none: the older call
+};
+
+class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
+ public:
+  StandInWebview();
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                                     EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                                   EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler,
+                                             EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
+  HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) override;
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                   EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override;
+
+  // --- acting as the page ---
+  void commit(const std::string& url);  // the main frame holds a new document
+  void post(const std::string& text, const std::string& source);
+  void post_non_text(const std::string& source);
+  ComPtr<StandInRequestArgs> request(const std::string& uri, const std::string& method = "GET",
+                                     std::vector<std::pair<std::string, std::string>> headers = {},
+                                     std::string body = {});
+  ComPtr<StandInFrame> add_frame();
+  // The page asks for a new window; true when the host handled it (the engine opens nothing).
+  bool open_window(const std::string& uri);
+
+  std::vector<StandInFilter> filters;
+  std::vector<std::string> scripts;  // in the order they were confirmed
+  std::vector<std::string> navigations;
+  std::vector<std::string> executed_scripts;
+  int print_dialogs = 0;
+  // A script the engine refuses (its registration fails with E_INVALIDARG).
+  std::optional<std::string> refused_script;
+  ComPtr<StandInProfile> profile;
+  ComPtr<StandInSettings> settings;
+  Listeners<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
+  Listeners<ICoreWebView2ContentLoadingEventHandler> content_loading;
+  Listeners<ICoreWebView2WebMessageReceivedEventHandler> message_received;
+  Listeners<ICoreWebView2FrameCreatedEventHandler> frame_created;
+  Listeners<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
+
+ private:
+  std::string source_;
+};
+
+class StandInController final : public StandIn<ICoreWebView2Controller4Stubs> {
+ public:
+  // Like the engine, puts a child window of its own into `parent`.
+  explicit StandInController(HWND parent);
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override;
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override;
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override;
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) override;
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override;
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) override;
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override;
+  HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent) override;
+  HRESULT STDMETHODCALLTYPE Close() override;
+
+  ComPtr<StandInWebview> webview;
+  HWND parent = nullptr;
+  HWND child = nullptr;  // the engine's own window
+  std::optional<RECT> bounds;
+  double zoom = 1;
+  bool visible = true;
+  int focus_moves = 0;
+  std::optional<COREWEBVIEW2_COLOR> background;
+  bool allow_external_drop = true;
+  bool closed = false;
+
+ protected:
+  ~StandInController() override;
+};
+
+class StandInEnvironment final : public StandIn<ICoreWebView2EnvironmentStubs> {
+ public:
+  StandInEnvironment();
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                                      ICoreWebView2WebResourceResponse** response) override;
+
+  std::vector<ComPtr<StandInController>> controllers;
+  // Given to the web view of every controller made from now on.
+  std::optional<std::string> refused_script;
+};
+
+#pragma GCC diagnostic pop
+
+}  // namespace orvik::platform::win32::testing

@@ -1,0 +1,492 @@
+// The Win32 web view against a stand-in of the engine's interfaces: what it asks of the engine
+// while it is prepared, local requests, the posting road and its document guarantee, the
+// commands that reach the controller, and file drops.
+#include <gtest/gtest.h>
+
+#include "platform/win32/win32_compat.hpp"
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/program_config.hpp"
+#include "content/app_scheme_handler.hpp"
+#include "content/asset_source.hpp"
+#include "content/window_origin.hpp"
+#include "engine_stand_in.hpp"
+#include "platform/win32/win32_engine_environment.hpp"
+#include "platform/win32/win32_webview.hpp"
+#include "web/flavour.hpp"
+
+namespace orvik::platform::win32::testing {
+namespace {
+
+class RecordingWebviewDelegate : public WebviewDelegate {
+ public:
+  void message_posted(web::WebviewId, PostedMessage message) override { messages.push_back(std::move(message)); }
+  void document_gone(web::WebviewId, web::DocumentId document) override { gone.push_back(document); }
+  std::vector<PostedMessage> messages;
+  std::vector<web::DocumentId> gone;
+};
+
+class Win32WebviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    ui_thread_.bind();
+    parent_ = CreateWindowExW(0, L"STATIC", L"window", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent_, nullptr);
+    environment_ = ComPtr<StandInEnvironment>::adopt(new StandInEnvironment());
+  }
+  void TearDown() override {
+    view_.reset();
+    environment_.reset();
+    run_pending();
+    DestroyWindow(parent_);
+    OleUninitialize();
+  }
+
+  static WebviewOptions options() {
+    WebviewOptions made;
+    made.label = "main";
+    made.start_url = "https://live.example/start";
+    made.schemes = {{"orvik", nullptr, false}, {"ipc", nullptr, true}};
+    made.file_drops = true;
+    made.initialization_scripts = {{"window.one = 1", true}, {"window.two = 2", true}, {"window.three = 3", true}};
+    return made;
+  }
+
+  Result<std::unique_ptr<Win32WebviewObject>> create(WebviewOptions made) {
+    WebviewHost host{.parent = parent_,
+                     .scale = [this] { return scale_; },
+                     .report = [this](const WindowEvent& event) { window_events_.push_back(event); },
+                     .post_to_ui = [](std::function<void()> task) { later(std::move(task)); },
+                     .open_external = [this](const std::string& address) { opened_externally_.push_back(address); }};
+    return Win32WebviewObject::create(ui_thread_, web::WebviewId{7}, web::WindowId{3}, environment_.get(),
+                                      std::move(made), delegate_, std::move(host));
+  }
+
+  // A web view made with `made`, its engine's objects at hand.
+  void open(WebviewOptions made = options()) {
+    auto created = create(std::move(made));
+    ASSERT_TRUE(created) << created.error();
+    view_ = std::move(*created);
+    controller_ = environment_->controllers.back().get();
+    engine_ = controller_->webview.get();
+  }
+
+  UiThread ui_thread_;
+  HWND parent_ = nullptr;
+  double scale_ = 1.5;
+  ComPtr<StandInEnvironment> environment_;
+  RecordingWebviewDelegate delegate_;
+  std::vector<WindowEvent> window_events_;
+  std::vector<std::string> opened_externally_;
+  std::unique_ptr<Win32WebviewObject> view_;
+  StandInController* controller_ = nullptr;
+  StandInWebview* engine_ = nullptr;
+};
+
+TEST_F(Win32WebviewTest, PreparationAsksForTheSchemeFiltersAndThePageScriptsInOrderThenNavigates) {
+  struct Case {
+    bool https;
+    const char* app_filter;
+    const char* bridge_filter;
+  };
+  for (const Case& c : {Case{false, "http://orvik.*", "http://ipc.*"}, Case{true, "https://orvik.*", "https://ipc.*"}}) {
+    auto made = options();
+    made.use_https_scheme = c.https;
+    made.user_agent = "Agent/1";
+    open(std::move(made));
+    EXPECT_FALSE(engine_->settings->devtools) << "developer tools are no part of the program";
+    EXPECT_EQ(engine_->settings->user_agent, "Agent/1");
+    ASSERT_EQ(engine_->filters.size(), 2u);
+    EXPECT_EQ(engine_->filters[0].uri, c.app_filter);
+    EXPECT_EQ(engine_->filters[1].uri, c.bridge_filter);
+    for (const auto& filter : engine_->filters) {
+      EXPECT_EQ(filter.context, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+      EXPECT_EQ(filter.source_kinds, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+    }
+    EXPECT_EQ(engine_->scripts, (std::vector<std::string>{"window.one = 1", "window.two = 2", "window.three = 3"}));
+    EXPECT_EQ(engine_->navigations, std::vector<std::string>{"https://live.example/start"});
+    EXPECT_EQ(engine_->resource_requested.size(), 1u);
+    EXPECT_EQ(controller_->parent, parent_);
+  }
+}
+
+TEST_F(Win32WebviewTest, AScriptTheEngineRefusesFailsTheCreationAndNothingIsNavigated) {
+  environment_->refused_script = "window.two = 2";
+  auto created = create(options());
+  ASSERT_FALSE(created);
+  EXPECT_NE(created.error().find("page script"), std::string::npos) << created.error();
+  auto* refused = environment_->controllers.back()->webview.get();
+  EXPECT_EQ(refused->scripts, std::vector<std::string>{"window.one = 1"}) << "nothing after the refused one";
+  EXPECT_TRUE(refused->navigations.empty());
+}
+
+TEST_F(Win32WebviewTest, ALocalRequestIsAnsweredWithTheAssetItsContentTypeAndThePolicyHeader) {
+  const config::ConfigRecord config = config::program_config();
+  ASSERT_TRUE(config.security.csp) << "the program configures a content security policy";
+  const content::AssetSource assets(content::embedded_asset_table());
+  const content::AppSchemeContext context{
+      .flavour = web::windows_flavour(),
+      .window_origin = content::window_origin(web::windows_flavour(), "https://live.example/start", false),
+      .use_https_scheme = false,
+      .security = config.security,
+      .assets = assets,
+      .random = [](std::span<std::uint8_t> bytes) { std::fill(bytes.begin(), bytes.end(), 7); }};
+  std::vector<web::HttpRequest> seen;
+  auto made = options();
+  made.schemes[0].handler = [&](web::WebviewId, web::HttpRequest request, std::shared_ptr<SchemeResponder> responder) {
+    seen.push_back(request);
+    // Answered later on the UI thread, as the program does after its task runtime built it.
+    later([&context, request, responder] { responder->respond(content::handle_app_request(context, request)); });
+  };
+  made.schemes[1].handler = [&](web::WebviewId, web::HttpRequest request, std::shared_ptr<SchemeResponder> responder) {
+    seen.push_back(request);
+    responder->respond(web::HttpResponse{200, {{"Orvik-Response", "ok"}}, "{}"});
+  };
+  open(std::move(made));
+
+  auto page = engine_->request("http://orvik.localhost/", "GET", {{"Accept", "text/html"}});
+  EXPECT_FALSE(page->completed()) << "the answer is deferred";
+  run_pending();
+  ASSERT_TRUE(page->completed());
+  ASSERT_NE(page->response(), nullptr);
+  EXPECT_EQ(page->response()->status, 200);
+  EXPECT_EQ(page->response()->reason, "OK");
+  EXPECT_NE(page->response()->headers.find("content-type: text/html"), std::string::npos) << page->response()->headers;
+  EXPECT_NE(page->response()->headers.find("content-security-policy: "), std::string::npos)
+      << page->response()->headers;
+  // The content code's own answer, byte for byte (its nonces are drawn from a fixed source here).
+  const web::HttpResponse expected = content::handle_app_request(context, seen.at(0));
+  EXPECT_EQ(page->response()->body, expected.body);
+  EXPECT_NE(page->response()->body.find("<"), std::string::npos);
+
+  // The bridge scheme reads the body; a request of another host is left to the engine.
+  auto call = engine_->request("http://ipc.localhost/plugin%3Aapp%7Cversion", "POST",
+                               {{"Orvik-Invoke-Key", "k"}}, "{\"a\":1}");
+  auto elsewhere = engine_->request("http://other.localhost/x");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].uri, "http://orvik.localhost/");
+  EXPECT_EQ(seen[0].method, "GET");
+  EXPECT_TRUE(seen[0].body.empty());
+  EXPECT_EQ(seen[1].method, "POST");
+  EXPECT_EQ(seen[1].body, "{\"a\":1}");
+  ASSERT_NE(web::find_header(seen[1].headers, "orvik-invoke-key"), nullptr);
+  EXPECT_EQ(*web::find_header(seen[1].headers, "orvik-invoke-key"), "k");
+  EXPECT_TRUE(call->completed());
+  EXPECT_EQ(call->response()->headers, "orvik-response: ok\n");
+  EXPECT_FALSE(elsewhere->completed());
+  EXPECT_EQ(elsewhere->response(), nullptr);
+}
+
+TEST_F(Win32WebviewTest, ARequestNobodyAnswersEndsWithAnErrorRatherThanStayingOpen) {
+  auto made = options();
+  made.schemes[0].handler = [](web::WebviewId, web::HttpRequest, std::shared_ptr<SchemeResponder>) {};
+  open(std::move(made));
+  auto page = engine_->request("http://orvik.localhost/");
+  run_pending();
+  ASSERT_TRUE(page->completed());
+  EXPECT_EQ(page->completions(), 1);
+  ASSERT_NE(page->response(), nullptr);
+  EXPECT_EQ(page->response()->status, 500);
+}
+
+TEST_F(Win32WebviewTest, AFramesMessageReachesThePipelineWithItsDocumentAndItsReplyGoesToThatFrameOnly) {
+  open();
+  engine_->commit("https://live.example/start");
+  auto frame = engine_->add_frame();
+  frame->navigate("http://orvik.localhost/inner.html");
+
+  engine_->post("{\"cmd\":\"top\"}", "https://live.example/start");
+  frame->post("{\"cmd\":\"inner\"}", "http://orvik.localhost/inner.html?q=1");
+  ASSERT_EQ(delegate_.messages.size(), 2u);
+  const PostedMessage& top = delegate_.messages[0];
+  const PostedMessage& inner = delegate_.messages[1];
+  EXPECT_TRUE(top.main_frame);
+  EXPECT_FALSE(inner.main_frame);
+  EXPECT_EQ(inner.body, "{\"cmd\":\"inner\"}");
+  EXPECT_EQ(inner.document_url, "http://orvik.localhost/inner.html?q=1") << "the address the engine reports";
+  EXPECT_NE(inner.document.frame, top.document.frame);
+  ASSERT_TRUE(view_->main_document());
+  EXPECT_EQ(view_->main_document()->id, top.document);
+  EXPECT_EQ(view_->main_document()->url, "https://live.example/start");
+
+  view_->deliver(inner.document, web::ScriptDelivery{"reply()"});
+  view_->deliver(inner.document, web::BytesDelivery{"function (b) { got(b); }", std::string("\x01\xff", 2)});
+  EXPECT_EQ(frame->executed_scripts,
+            (std::vector<std::string>{
+                "reply()", "(function (b) { got(b); })(Uint8Array.from(atob(\"Af8=\"), function (c) { return "
+                           "c.charCodeAt(0); }))"}));
+  EXPECT_TRUE(engine_->executed_scripts.empty());
+  view_->deliver(top.document, web::ScriptDelivery{"top()"});
+  EXPECT_EQ(engine_->executed_scripts, std::vector<std::string>{"top()"});
+
+  // Only texts are calls.
+  engine_->post_non_text("https://live.example/start");
+  EXPECT_EQ(delegate_.messages.size(), 2u);
+}
+
+TEST_F(Win32WebviewTest, DeliveriesToADocumentThatHasGoneAreDropped) {
+  open();
+  engine_->commit("https://live.example/a");
+  auto frame = engine_->add_frame();
+  frame->navigate("http://orvik.localhost/one.html");
+  engine_->post("m", "https://live.example/a");
+  frame->post("m", "http://orvik.localhost/one.html");
+  ASSERT_EQ(delegate_.messages.size(), 2u);
+  const web::DocumentId old_top = delegate_.messages[0].document;
+  const web::DocumentId old_inner = delegate_.messages[1].document;
+
+  // Both frames move on; then the frame goes altogether.
+  engine_->commit("https://live.example/b");
+  frame->navigate("http://orvik.localhost/two.html");
+  view_->deliver(old_top, web::ScriptDelivery{"late()"});
+  view_->deliver(old_inner, web::ScriptDelivery{"late()"});
+  EXPECT_TRUE(engine_->executed_scripts.empty());
+  EXPECT_TRUE(frame->executed_scripts.empty());
+  EXPECT_NE(std::find(delegate_.gone.begin(), delegate_.gone.end(), old_top), delegate_.gone.end());
+  EXPECT_NE(std::find(delegate_.gone.begin(), delegate_.gone.end(), old_inner), delegate_.gone.end());
+
+  frame->post("m", "http://orvik.localhost/two.html");
+  const web::DocumentId current_inner = delegate_.messages.back().document;
+  EXPECT_NE(current_inner, old_inner);
+  frame->destroy();
+  view_->deliver(current_inner, web::ScriptDelivery{"after()"});
+  EXPECT_TRUE(frame->executed_scripts.empty());
+  EXPECT_EQ(delegate_.gone.back(), current_inner);
+  frame->post("m", "http://orvik.localhost/two.html");
+  EXPECT_EQ(delegate_.messages.size(), 3u) << "a destroyed frame's listeners are gone";
+}
+
+TEST_F(Win32WebviewTest, BoundsZoomColourSchemeAndTheOtherCommandsReachTheController) {
+  open();
+  RECT client{};
+  GetClientRect(parent_, &client);
+  ASSERT_TRUE(controller_->bounds);
+  EXPECT_EQ(controller_->bounds->right, client.right) << "without bounds it fills the window";
+  EXPECT_EQ(controller_->bounds->bottom, client.bottom);
+
+  view_->set_bounds(web::Rect{{10, 20}, {100, 50}});
+  ASSERT_TRUE(controller_->bounds);
+  EXPECT_EQ(controller_->bounds->left, 15) << "logical pixels times the window's scale";
+  EXPECT_EQ(controller_->bounds->top, 30);
+  EXPECT_EQ(controller_->bounds->right, 165);
+  EXPECT_EQ(controller_->bounds->bottom, 105);
+  ASSERT_TRUE(view_->bounds());
+  view_->follow_window();
+  EXPECT_EQ(controller_->bounds->right, 165) << "a web view with bounds keeps them when the window changes";
+  view_->set_bounds(std::nullopt);
+  EXPECT_EQ(controller_->bounds->right, client.right);
+
+  view_->apply(webview_change::Zoom{1.75});
+  EXPECT_EQ(controller_->zoom, 1.75);
+  view_->apply(webview_change::Visible{false});
+  EXPECT_FALSE(controller_->visible);
+  view_->apply(webview_change::Focus{});
+  EXPECT_EQ(controller_->focus_moves, 1);
+  view_->apply(webview_change::BackgroundColor{Rgba{10, 20, 30, 128}});
+  ASSERT_TRUE(controller_->background);
+  EXPECT_EQ(controller_->background->A, 255) << "the engine takes opaque or transparent only";
+  EXPECT_EQ(controller_->background->R, 10);
+  EXPECT_EQ(controller_->background->B, 30);
+  view_->apply(webview_change::BackgroundColor{Rgba{1, 2, 3, 0}});
+  EXPECT_EQ(controller_->background->A, 0);
+  view_->apply(webview_change::Print{});
+  EXPECT_EQ(engine_->print_dialogs, 1);
+  view_->apply(webview_change::ClearBrowsingData{});
+  EXPECT_EQ(engine_->profile->clearings, 1);
+
+  view_->set_color_scheme(Theme::dark);
+  EXPECT_EQ(engine_->profile->color_scheme, COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK);
+  view_->set_color_scheme(Theme::light);
+  EXPECT_EQ(engine_->profile->color_scheme, COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT);
+
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  view_->move_to(WebviewHost{.parent = other, .scale = [] { return 1.0; }, .report = {}, .post_to_ui = later});
+  EXPECT_EQ(controller_->parent, other);
+  GetClientRect(other, &client);
+  EXPECT_EQ(controller_->bounds->right, client.right);
+
+  view_.reset();
+  EXPECT_TRUE(controller_->closed);
+  EXPECT_EQ(engine_->message_received.size(), 0u) << "no listener outlives the web view";
+  EXPECT_EQ(engine_->content_loading.size(), 0u);
+  DestroyWindow(other);
+}
+
+TEST_F(Win32WebviewTest, WindowsAPageOpensGoWhereTheirAddressBelongsAndALoopGetsOnlyAFew) {
+  auto made = options();
+  made.popup_site_url = "https://live.example/";
+  open(std::move(made));
+  engine_->commit("https://live.example/start");
+  struct Case {
+    const char* target;
+    bool handled;         // false: the engine opens its own pop-up window
+    bool in_the_browser;  // handed to the default browser
+  };
+  for (const Case& c : {Case{"https://live.example/sign-in", false, false},
+                        Case{"https://elsewhere.example/page", true, true},
+                        Case{"mailto:someone@example.com", true, true},
+                        Case{"file:///C:/Windows/System32/calc.exe", true, false},
+                        Case{"http://orvik.localhost/index.html", true, false}}) {
+    opened_externally_.clear();
+    EXPECT_EQ(engine_->open_window(c.target), c.handled) << c.target;
+    EXPECT_EQ(opened_externally_.size(), c.in_the_browser ? 1u : 0u) << c.target;
+  }
+  // A loop: after the first few in a second nothing more opens anywhere.
+  opened_externally_.clear();
+  for (int i = 0; i < 20; ++i) engine_->open_window("https://elsewhere.example/" + std::to_string(i));
+  EXPECT_LT(opened_externally_.size(), 10u);
+  EXPECT_GT(opened_externally_.size(), 0u);
+}
+
+// A data object holding dragged files, as the shell hands it over.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class DraggedFiles final : public IDataObject {
+ public:
+  explicit DraggedFiles(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
+      *out = static_cast<IDataObject*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != CF_HDROP || paths_.empty()) return DV_E_FORMATETC;
+    std::wstring list;
+    for (const auto& path : paths_) list += path + L'\0';
+    list += L'\0';
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = memory;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+ private:
+  ~DraggedFiles() = default;
+  std::atomic<ULONG> references_{1};
+  std::vector<std::wstring> paths_;
+};
+#pragma GCC diagnostic pop
+
+TEST_F(Win32WebviewTest, ADropGivesTheFourEventsWithPathsAndTheEnginesOwnDropHandlingIsOff) {
+  open();
+  EXPECT_FALSE(controller_->allow_external_drop);
+  // Our target sits on the engine's window: registering another there finds it taken.
+  auto probe = make_file_drop_target(controller_->child, [](const WindowEvent&) {});
+  EXPECT_EQ(RegisterDragDrop(controller_->child, probe.get()), DRAGDROP_E_ALREADYREGISTERED);
+
+  ShowWindow(parent_, SW_SHOWNA);
+  POINT origin{0, 0};
+  ClientToScreen(controller_->child, &origin);
+  auto target = make_file_drop_target(controller_->child, [this](const WindowEvent& e) { window_events_.push_back(e); });
+  auto files = ComPtr<IDataObject>::adopt(new DraggedFiles({L"C:\\data\\a.txt", L"D:\\b c\\d.png"}));
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  const POINTL at{origin.x + 12, origin.y + 34};
+  ASSERT_EQ(target->DragEnter(files.get(), MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  target->DragOver(MK_LBUTTON, POINTL{at.x + 1, at.y}, &effect);
+  target->DragLeave();
+  target->DragEnter(files.get(), MK_LBUTTON, at, &effect);
+  target->Drop(files.get(), 0, at, &effect);
+
+  ASSERT_EQ(window_events_.size(), 5u);
+  const std::vector<std::filesystem::path> paths{L"C:\\data\\a.txt", L"D:\\b c\\d.png"};
+  const auto* entered = std::get_if<window_event::FileDragEntered>(&window_events_[0]);
+  ASSERT_NE(entered, nullptr);
+  EXPECT_EQ(entered->paths, paths);
+  EXPECT_EQ(entered->position, (web::Position{12, 34})) << "in the web view's client area";
+  const auto* over = std::get_if<window_event::FileDragOver>(&window_events_[1]);
+  ASSERT_NE(over, nullptr);
+  EXPECT_EQ(over->position, (web::Position{13, 34}));
+  EXPECT_TRUE(std::holds_alternative<window_event::FileDragLeft>(window_events_[2]));
+  const auto* dropped = std::get_if<window_event::FileDropped>(&window_events_[4]);
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_EQ(dropped->paths, paths);
+
+  // Dragged data without files gives no paths.
+  window_events_.clear();
+  auto text = ComPtr<IDataObject>::adopt(new DraggedFiles({}));
+  target->DragEnter(text.get(), MK_LBUTTON, at, &effect);
+  ASSERT_EQ(window_events_.size(), 1u);
+  EXPECT_TRUE(std::get<window_event::FileDragEntered>(window_events_[0]).paths.empty());
+}
+
+TEST_F(Win32WebviewTest, WithoutDragAndDropHandlingTheEngineKeepsItsOwnDrops) {
+  auto made = options();
+  made.file_drops = false;
+  open(std::move(made));
+  EXPECT_TRUE(controller_->allow_external_drop);
+  auto probe = make_file_drop_target(controller_->child, [](const WindowEvent&) {});
+  EXPECT_EQ(RegisterDragDrop(controller_->child, probe.get()), S_OK);
+  RevokeDragDrop(controller_->child);
+}
+
+TEST(Win32EngineEnvironment, SettingsFollowTheWindowAndOneEnvironmentServesEachDataFolder) {
+  WebviewOptions options;
+  options.data_directory = L"C:\\Users\\u\\AppData\\Local\\app";
+  options.engine_arguments = engine_start_arguments(std::nullopt, EngineProxy{EngineProxy::Kind::socks5, "127.0.0.1", 1080});
+  auto built = environment_settings(options, "pt-BR");
+  EXPECT_EQ(built.user_data_folder, options.data_directory);
+  EXPECT_EQ(built.language, "pt-BR");
+  EXPECT_EQ(built.additional_arguments,
+            "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required"
+            " --proxy-server=socks5://127.0.0.1:1080");
+
+  std::vector<EngineEnvironmentSettings> made;
+  EngineEnvironments environments([&](const EngineEnvironmentSettings& settings, HWND) -> Result<EngineEnvironment> {
+    if (settings.user_data_folder.wstring().find(L"broken") != std::wstring::npos) return Failure{"no engine"};
+    made.push_back(settings);
+    return EngineEnvironment(static_cast<ICoreWebView2Environment*>(new StandInEnvironment()));
+  });
+  auto first = environments.get(built, nullptr);
+  const auto in_folder = [](const wchar_t* folder) {
+    EngineEnvironmentSettings settings;
+    settings.user_data_folder = folder;
+    return settings;
+  };
+  auto again = environments.get(in_folder(L"c:/users/u/AppData/Local/APP/"), nullptr);
+  auto other = environments.get(in_folder(L"C:\\elsewhere"), nullptr);
+  auto broken = environments.get(in_folder(L"C:\\broken"), nullptr);
+  ASSERT_TRUE(first && again && other);
+  EXPECT_EQ(*first, *again) << "the same folder, however spelt, shares the environment";
+  EXPECT_NE(*first, *other);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "no engine");
+  EXPECT_EQ(made.size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvik::platform::win32::testing
