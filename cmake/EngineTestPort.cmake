@@ -12,9 +12,9 @@ set(ORVIK_ENGINE_TEST_FIXED_PORT "" CACHE STRING
 unset(ORVIK_ENGINE_TEST_PORT CACHE)
 
 set(probe "${CMAKE_BINARY_DIR}/CMakeFiles/orvik_free_port_probe")
-if(NOT EXISTS "${probe}")
-  try_compile(probe_built "${CMAKE_BINARY_DIR}/CMakeFiles/orvik_free_port_probe.dir"
-    "${CMAKE_CURRENT_LIST_DIR}/free_port_probe.c"
+set(probe_source "${CMAKE_CURRENT_LIST_DIR}/free_port_probe.c")
+if(NOT EXISTS "${probe}" OR "${probe_source}" IS_NEWER_THAN "${probe}")
+  try_compile(probe_built "${CMAKE_BINARY_DIR}/CMakeFiles/orvik_free_port_probe.dir" "${probe_source}"
     COPY_FILE "${probe}" OUTPUT_VARIABLE probe_log)
   if(NOT probe_built)
     message(FATAL_ERROR "Cannot build the free-port probe:\n${probe_log}")
