@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace orvik::engine_test {
@@ -21,8 +23,15 @@ TestServer::TestServer(unsigned short port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 16) != 0) {
+    const int error = errno;
     ::close(listener_);
-    throw std::runtime_error("test server cannot listen on 127.0.0.1:" + std::to_string(port));
+    std::string message = "test server cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(error);
+    if (error == EADDRINUSE) {
+      message += ". The test clients of this build open that port, which was free when the build was configured; "
+                 "another program holds it now. Stop it, or run cmake on the build folder again to choose a free "
+                 "port (and rebuild).";
+    }
+    throw std::runtime_error(message);
   }
   thread_ = std::thread([this] { accept_loop(); });
 }

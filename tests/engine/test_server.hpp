@@ -14,6 +14,10 @@
 
 namespace orvik::engine_test {
 
+// The engine tests' port on 127.0.0.1, free when the build was configured and compiled into the
+// test clients' addresses (ORVIK_ENGINE_TEST_PORT in the engine tests stands for it).
+unsigned short engine_test_port();
+
 class TestServer {
  public:
   struct Page {
@@ -28,6 +32,7 @@ class TestServer {
     bool hold_open = false;
   };
 
+  // Throws when the port cannot be listened on, naming the port and what to do about it.
   explicit TestServer(unsigned short port);
   ~TestServer();
   TestServer(const TestServer&) = delete;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   // The same bytes as a posting document's address, and as a reply's JSON text.
-  (void)web::parse_absolute_url(text);
+  (void)orvik::web::parse_absolute_url(text);
   check_callback_script(text);
 
   const auto outcome = bridge::receive_posted_message(text, "http://orvik.localhost/index.html");
@@ -58,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto responder = bridge::make_posting_responder(
       bridge::PostingCall{ready.request.command, ready.request.callback, ready.request.error,
                           ready.custom_protocol_ipc_blocked},
-      [&scripts](std::string script) { scripts.push_back(std::move(script)); },
+      [&scripts](orvik::web::DocumentDelivery delivery) {
+        // A JSON reply is always delivered by script, never as bytes.
+        require(std::holds_alternative<orvik::web::ScriptDelivery>(delivery));
+        scripts.push_back(std::move(std::get<orvik::web::ScriptDelivery>(delivery).script));
+      },
       [&channel_sends](bridge::CallbackId, bridge::ReplyBody) { ++channel_sends; });
   const std::string payload = boost::json::serialize(std::get<boost::json::value>(ready.request.body));
   responder->reply(bridge::CallReply::ok_json(payload));
