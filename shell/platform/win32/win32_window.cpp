@@ -38,32 +38,6 @@ void register_window_class() {
   (void)registered;
 }
 
-// The part of a spec that later changes can also set, as those changes, in the order they are
-// applied at creation: creating a window and changing it take one road. The first size,
-// centring, visibility, focus, theme and shadow are the constructor's own.
-std::vector<WindowChange> replayed_changes(const WindowSpec& spec) {
-  using namespace window_change;
-  std::vector<WindowChange> changes;
-  changes.emplace_back(Title{spec.title});
-  if (spec.min_width || spec.min_height) {
-    changes.emplace_back(MinSize{web::Size{spec.min_width.value_or(0), spec.min_height.value_or(0)}});
-  }
-  if (spec.max_width || spec.max_height) {
-    changes.emplace_back(MaxSize{web::Size{spec.max_width.value_or(toolkit_coordinate_max),
-                                           spec.max_height.value_or(toolkit_coordinate_max)}});
-  }
-  changes.emplace_back(Flag{WindowFlag::resizable, spec.resizable});
-  changes.emplace_back(Flag{WindowFlag::decorations, spec.decorations});
-  changes.emplace_back(Flag{WindowFlag::always_on_top, spec.always_on_top});
-  changes.emplace_back(Flag{WindowFlag::skip_taskbar, spec.skip_taskbar});
-  changes.emplace_back(Flag{WindowFlag::focusable, spec.focusable});
-  if (spec.position) changes.emplace_back(Position{*spec.position});
-  if (spec.maximized) changes.emplace_back(Flag{WindowFlag::maximized, true});
-  if (spec.fullscreen) changes.emplace_back(Flag{WindowFlag::fullscreen, true});
-  if (spec.icon) changes.emplace_back(Icon{*spec.icon});
-  return changes;
-}
-
 LPCWSTR cursor_resource(CursorIcon icon) {
   switch (icon) {
     case CursorIcon::crosshair: return IDC_CROSS;
@@ -148,7 +122,7 @@ Win32WindowObject::Win32WindowObject(const UiThread& ui_thread, web::WindowId id
   // right only once the frame is known), then the place, then the states that leave the normal
   // size and place to return to.
   std::vector<WindowChange> states;
-  for (const WindowChange& change : replayed_changes(spec)) {
+  for (const WindowChange& change : creation_changes(spec)) {
     const auto* flag = std::get_if<window_change::Flag>(&change);
     if (flag && (flag->flag == WindowFlag::maximized || flag->flag == WindowFlag::fullscreen)) {
       states.push_back(change);
