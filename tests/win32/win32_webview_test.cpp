@@ -308,7 +308,7 @@ TEST_F(Win32WebviewTest, BoundsZoomColourSchemeAndTheOtherCommandsReachTheContro
 
   HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
-  view_->move_to(WebviewHost{.parent = other, .scale = [] { return 1.0; }, .report = {}, .post_to_ui = later});
+  view_->move_to(WebviewHost{.parent = other, .scale = [] { return 1.0; }, .report = {}, .post_to_ui = later, .open_external = {}});
   EXPECT_EQ(controller_->parent, other);
   GetClientRect(other, &client);
   EXPECT_EQ(controller_->bounds->right, client.right);

@@ -67,19 +67,17 @@ class ComPtr {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-// An engine handler interface (one `Invoke`) carried out by a function. `iid` is the interface's
-// identifier; MinGW cannot read identifiers off the interface type.
-template <class Interface, const IID& iid, class... Args>
-class Handler final : public Interface {
+// The IUnknown part of a COM object of ours that implements one interface, `Interface` with the
+// identifier `iid` (MinGW cannot read identifiers off the interface type): it answers to both
+// identities, starts with one reference (its maker's) and deletes itself with the last.
+template <class Interface, const IID& iid>
+class ComObject : public Interface {
  public:
-  using Function = std::function<HRESULT(Args...)>;
-  static ComPtr<Interface> make(Function function) { return ComPtr<Interface>::adopt(new Handler(std::move(function))); }
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID wanted, void** out) override {
     if (out == nullptr) return E_POINTER;
     if (IsEqualIID(wanted, IID_IUnknown) || IsEqualIID(wanted, iid)) {
       *out = static_cast<Interface*>(this);
-      AddRef();
+      this->AddRef();
       return S_OK;
     }
     *out = nullptr;
@@ -91,12 +89,26 @@ class Handler final : public Interface {
     if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  ComObject() = default;
+  virtual ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// An engine handler interface (one `Invoke`) carried out by a function.
+template <class Interface, const IID& iid, class... Args>
+class Handler final : public ComObject<Interface, iid> {
+ public:
+  using Function = std::function<HRESULT(Args...)>;
+  static ComPtr<Interface> make(Function function) { return ComPtr<Interface>::adopt(new Handler(std::move(function))); }
+
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_ ? function_(args...) : S_OK; }
 
  private:
   explicit Handler(Function function) : function_(std::move(function)) {}
-  ~Handler() = default;
-  std::atomic<ULONG> references_{1};
   Function function_;
 };
 

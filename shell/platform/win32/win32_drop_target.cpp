@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include <atomic>
-
 namespace orvik::platform::win32 {
 namespace {
 
@@ -30,26 +28,9 @@ std::vector<std::filesystem::path> dropped_paths(IDataObject* data) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-class FileDropTarget final : public IDropTarget {
+class FileDropTarget final : public ComObject<IDropTarget, IID_IDropTarget> {
  public:
   FileDropTarget(HWND window, ReportWindowEvent report) : window_(window), report_(std::move(report)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
     report_(window_event::FileDragEntered{dropped_paths(data), client_point(point)});
@@ -69,7 +50,7 @@ class FileDropTarget final : public IDropTarget {
   }
 
  private:
-  ~FileDropTarget() = default;
+  ~FileDropTarget() override = default;
 
   web::Position client_point(POINTL screen) const {
     POINT point{screen.x, screen.y};
@@ -81,7 +62,6 @@ class FileDropTarget final : public IDropTarget {
     return S_OK;
   }
 
-  std::atomic<ULONG> references_{1};
   HWND window_;
   ReportWindowEvent report_;
 };

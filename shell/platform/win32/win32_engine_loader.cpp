@@ -11,6 +11,8 @@
 
 #include "platform/engine_arguments.hpp"
 #include "platform/process.hpp"
+#include "platform/win32/win32_com.hpp"
+#include "platform/win32/win32_compat.hpp"
 #include "platform/win32/win32_engine_loader.hpp"
 #include "platform/win32/win32_missing_engine_dialog.hpp"
 
@@ -21,24 +23,6 @@ namespace {
 // The two interfaces this file implements; the SDK declares them without their identifiers.
 constexpr IID environment_options_iid = {0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
 constexpr IID completed_handler_iid = {0x4e8a3389, 0xc9d8, 0x4bd2, {0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d}};
-
-std::wstring wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
-  return result;
-}
-
-std::string utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr,
-                        nullptr);
-  return result;
-}
 
 // A text the loader reads through a getter: a copy it frees with CoTaskMemFree.
 HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
@@ -58,27 +42,11 @@ HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
 
 // The environment's options: start arguments, language and target version. Later option
 // interfaces are not offered, so the loader uses their defaults.
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
+class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions, environment_options_iid> {
  public:
   EnvironmentOptions(std::wstring arguments, std::wstring language)
       : arguments_(std::move(arguments)), language_(std::move(language)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, environment_options_iid)) {
-      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return copy_out(arguments_, value); }
   HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override {
     arguments_ = value != nullptr ? value : L"";
@@ -104,32 +72,16 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
   HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return S_OK; }
 
  private:
-  ~EnvironmentOptions() = default;
-  std::atomic<ULONG> references_{1};
+  ~EnvironmentOptions() override = default;
   std::wstring arguments_;
   std::wstring language_;
   std::wstring target_version_ = engine_target_version;
 };
 
 // Takes the loader's answer; the waiting loop reads it once `done` is set.
-class CompletedHandler final : public ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler {
+class CompletedHandler final
+    : public ComObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, completed_handler_iid> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, completed_handler_iid)) {
-      *out = static_cast<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Invoke(HRESULT code, ICoreWebView2Environment* environment) override {
     code_ = code;
     if (SUCCEEDED(code) && environment != nullptr) {
@@ -149,10 +101,9 @@ class CompletedHandler final : public ICoreWebView2CreateCoreWebView2Environment
   }
 
  private:
-  ~CompletedHandler() {
+  ~CompletedHandler() override {
     if (environment_ != nullptr) environment_->Release();
   }
-  std::atomic<ULONG> references_{1};
   bool done_ = false;
   HRESULT code_ = E_FAIL;
   ICoreWebView2Environment* environment_ = nullptr;
@@ -194,7 +145,7 @@ std::string error_text(HRESULT code) {
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
   char code_text[16];
   std::snprintf(code_text, sizeof code_text, "0x%08lX", static_cast<unsigned long>(code));
-  return text.empty() ? std::string(code_text) : utf8(text) + " (" + code_text + ")";
+  return text.empty() ? std::string(code_text) : compat::narrow(text) + " (" + code_text + ")";
 }
 
 }  // namespace
@@ -220,7 +171,7 @@ EngineLoadResult load_engine_environment(const EngineEnvironmentSettings& settin
     result.code = HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
     return result;
   }
-  auto* options = new EnvironmentOptions(wide(settings.additional_arguments), wide(settings.language));
+  auto* options = new EnvironmentOptions(compat::wide(settings.additional_arguments), compat::wide(settings.language));
   auto* handler = new CompletedHandler();
   const std::wstring browser_folder = settings.browser_executable_folder.wstring();
   const std::wstring data_folder = settings.user_data_folder.wstring();
@@ -265,8 +216,8 @@ Result<EngineEnvironment> create_engine_environment(const EngineEnvironmentSetti
 std::string user_ui_language() {
   wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
   const LANGID language = ::GetUserDefaultUILanguage();
-  if (::LCIDToLocaleName(MAKELCID(language, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) > 0) return utf8(name);
-  if (::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0) return utf8(name);
+  if (::LCIDToLocaleName(MAKELCID(language, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) > 0) return compat::narrow(name);
+  if (::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0) return compat::narrow(name);
   return "en-US";
 }
 
