@@ -5,36 +5,24 @@
 // Target: median round trip of `inner_size` <= 1.2x the baseline's (the UI hop must be cheap).
 //
 //   orvik_bench_window_read [rounds]
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "client_process.hpp"
+#include "page_times.hpp"
 
 using namespace std::chrono_literals;
+using orvik::bench::median;
 using orvik::engine_test::ClientProcess;
 
 namespace {
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 std::vector<double> times_of(const std::string& output, const std::string& name) {
-  std::vector<double> times;
-  const std::string prefix = "BENCH-WINDOW-TIMES " + name + " ";
-  const auto at = output.find(prefix);
-  if (at == std::string::npos) return times;
-  std::istringstream line(output.substr(at + prefix.size(), output.find('\n', at) - at - prefix.size()));
-  for (double ms = 0; line >> ms;) times.push_back(ms);
-  return times;
+  return orvik::bench::page_times(output, "BENCH-WINDOW-TIMES", name);
 }
 
 }  // namespace

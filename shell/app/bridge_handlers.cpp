@@ -13,15 +13,11 @@
 #include "bridge/ipc_scheme.hpp"
 #include "bridge/posted_message.hpp"
 #include "bridge/posting_responder.hpp"
+#include "support/overloaded.hpp"
 
 namespace orvik::app {
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
 
 bool same_origin(boost::urls::url_view a, boost::urls::url_view b) {
   return a.scheme() == b.scheme() && a.encoded_host() == b.encoded_host() &&
