@@ -72,14 +72,85 @@ class StandInMessageArgs final : public StandIn<ICoreWebView2WebMessageReceivedE
   std::string source_;
 };
 
+std::uint64_t next_navigation_id() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 class StandInNavigationArgs final : public StandIn<ICoreWebView2NavigationStartingEventArgsStubs> {
  public:
-  explicit StandInNavigationArgs(std::string uri)
-      : StandIn({IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)) {}
+  StandInNavigationArgs(std::string uri, bool user_initiated, std::uint64_t id)
+      : StandIn({IID_ICoreWebView2NavigationStartingEventArgs}),
+        uri_(std::move(uri)),
+        user_initiated_(user_initiated),
+        id_(id) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_text(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    *value = user_initiated_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    *value = cancelled ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancelled = value != FALSE;
+    return S_OK;
+  }
+  bool cancelled = false;
 
  private:
   std::string uri_;
+  bool user_initiated_;
+  std::uint64_t id_;
+};
+
+class StandInContentLoadingArgs final : public StandIn<ICoreWebView2ContentLoadingEventArgsStubs> {
+ public:
+  StandInContentLoadingArgs(bool error_page, std::uint64_t id)
+      : StandIn({IID_ICoreWebView2ContentLoadingEventArgs}), error_page_(error_page), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
+    *value = error_page_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+
+ private:
+  bool error_page_;
+  std::uint64_t id_;
+};
+
+class StandInCompletedArgs final : public StandIn<ICoreWebView2NavigationCompletedEventArgsStubs> {
+ public:
+  StandInCompletedArgs(std::optional<COREWEBVIEW2_WEB_ERROR_STATUS> status, std::uint64_t id)
+      : StandIn({IID_ICoreWebView2NavigationCompletedEventArgs}), status_(status), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
+    *value = status_ ? FALSE : TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* value) override {
+    *value = status_.value_or(COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = id_;
+    return S_OK;
+  }
+
+ private:
+  std::optional<COREWEBVIEW2_WEB_ERROR_STATUS> status_;
+  std::uint64_t id_;
 };
 
 class StandInFrameCreatedArgs final : public StandIn<ICoreWebView2FrameCreatedEventArgsStubs> {
@@ -236,6 +307,11 @@ HRESULT StandInSettings::put_AreDevToolsEnabled(BOOL enabled) {
   return S_OK;
 }
 
+HRESULT StandInSettings::put_IsBuiltInErrorPageEnabled(BOOL enabled) {
+  error_page = enabled != FALSE;
+  return S_OK;
+}
+
 HRESULT StandInSettings::put_UserAgent(LPCWSTR agent) {
   user_agent = text_of(agent);
   return S_OK;
@@ -283,7 +359,9 @@ StandInResponse* StandInRequestArgs::response() const { return static_cast<Stand
 
 // --- frames ---
 
-StandInFrame::StandInFrame() : StandIn({IID_ICoreWebView2Frame, IID_ICoreWebView2Frame2}) {}
+StandInFrame::StandInFrame()
+    : StandIn({IID_ICoreWebView2Frame, IID_ICoreWebView2Frame2, IID_ICoreWebView2Frame3, IID_ICoreWebView2Frame4,
+               IID_ICoreWebView2Frame5, IID_ICoreWebView2Frame6, IID_ICoreWebView2Frame7}) {}
 
 HRESULT StandInFrame::add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler, EventRegistrationToken* token) {
   return destroyed.add(handler, token);
@@ -314,10 +392,48 @@ HRESULT StandInFrame::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCo
   return S_OK;
 }
 
-void StandInFrame::navigate(const std::string& url) {
-  auto args = make_held<ICoreWebView2NavigationStartingEventArgs>(new StandInNavigationArgs(url));
-  navigation_starting.raise(static_cast<ICoreWebView2Frame*>(this), args.get());
-  content_loading.raise(static_cast<ICoreWebView2Frame*>(this), static_cast<ICoreWebView2ContentLoadingEventArgs*>(nullptr));
+bool StandInFrame::navigate(const std::string& url, bool user_initiated) {
+  const std::uint64_t id = next_navigation_id();
+  auto args = ComPtr<StandInNavigationArgs>::adopt(new StandInNavigationArgs(url, user_initiated, id));
+  navigation_starting.raise(static_cast<ICoreWebView2Frame*>(this),
+                            static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.get()));
+  if (args->cancelled) return false;
+  auto loading = make_held<ICoreWebView2ContentLoadingEventArgs>(new StandInContentLoadingArgs(false, id));
+  content_loading.raise(static_cast<ICoreWebView2Frame*>(this), loading.get());
+  return true;
+}
+
+HRESULT StandInFrame::add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* handler,
+                                       EventRegistrationToken* token) {
+  return child_created.add(handler, token);
+}
+HRESULT StandInFrame::remove_FrameCreated(EventRegistrationToken token) { return child_created.remove(token); }
+
+ComPtr<StandInFrame> StandInFrame::add_child() {
+  auto frame = ComPtr<StandInFrame>::adopt(new StandInFrame());
+  auto args = make_held<ICoreWebView2FrameCreatedEventArgs>(
+      new StandInFrameCreatedArgs(static_cast<ICoreWebView2Frame*>(frame.get())));
+  child_created.raise(static_cast<ICoreWebView2Frame*>(this), args.get());
+  return frame;
+}
+
+// --- downloads ---
+
+StandInDownloadArgs::StandInDownloadArgs() : StandIn({IID_ICoreWebView2DownloadStartingEventArgs}) {}
+
+HRESULT StandInDownloadArgs::get_Cancel(BOOL* value) {
+  *value = cancelled ? TRUE : FALSE;
+  return S_OK;
+}
+HRESULT StandInDownloadArgs::put_Cancel(BOOL value) {
+  cancelled = value != FALSE;
+  return S_OK;
+}
+HRESULT StandInDownloadArgs::GetDeferral(ICoreWebView2Deferral** out) {
+  if (!deferral_) deferral_ = ComPtr<StandInDeferral>::adopt(new StandInDeferral());
+  deferral_->AddRef();
+  *out = deferral_.get();
+  return S_OK;
 }
 
 void StandInFrame::post(const std::string& text, const std::string& source) {
@@ -437,10 +553,58 @@ bool StandInWebview::open_window(const std::string& uri) {
   return args->handled();
 }
 
-void StandInWebview::commit(const std::string& url) {
+void StandInWebview::commit(const std::string& url, bool error_page) {
   source_ = url;
-  content_loading.raise(static_cast<ICoreWebView2*>(this), static_cast<ICoreWebView2ContentLoadingEventArgs*>(nullptr));
+  auto args = make_held<ICoreWebView2ContentLoadingEventArgs>(new StandInContentLoadingArgs(error_page, last_navigation));
+  content_loading.raise(static_cast<ICoreWebView2*>(this), args.get());
 }
+
+bool StandInWebview::start_navigation(const std::string& url, bool user_initiated) {
+  last_navigation = next_navigation_id();
+  auto args = ComPtr<StandInNavigationArgs>::adopt(new StandInNavigationArgs(url, user_initiated, last_navigation));
+  navigation_starting.raise(static_cast<ICoreWebView2*>(this),
+                            static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.get()));
+  return !args->cancelled;
+}
+
+void StandInWebview::finish_navigation(const std::string& url, std::optional<COREWEBVIEW2_WEB_ERROR_STATUS> status) {
+  commit(url, status.has_value());
+  auto args = make_held<ICoreWebView2NavigationCompletedEventArgs>(new StandInCompletedArgs(status, last_navigation));
+  navigation_completed.raise(static_cast<ICoreWebView2*>(this), args.get());
+}
+
+bool StandInWebview::load(const std::string& url, bool user_initiated) {
+  if (!start_navigation(url, user_initiated)) return false;
+  finish_navigation(url);
+  return true;
+}
+
+ComPtr<StandInDownloadArgs> StandInWebview::download() {
+  auto args = ComPtr<StandInDownloadArgs>::adopt(new StandInDownloadArgs());
+  download_starting.raise(static_cast<ICoreWebView2*>(this),
+                          static_cast<ICoreWebView2DownloadStartingEventArgs*>(args.get()));
+  return args;
+}
+
+HRESULT StandInWebview::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                               EventRegistrationToken* token) {
+  return navigation_starting.add(handler, token);
+}
+HRESULT StandInWebview::remove_NavigationStarting(EventRegistrationToken token) {
+  return navigation_starting.remove(token);
+}
+HRESULT StandInWebview::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                EventRegistrationToken* token) {
+  return navigation_completed.add(handler, token);
+}
+HRESULT StandInWebview::remove_NavigationCompleted(EventRegistrationToken token) {
+  return navigation_completed.remove(token);
+}
+HRESULT StandInWebview::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                             EventRegistrationToken* token) {
+  return download_starting.add(handler, token);
+}
+HRESULT StandInWebview::remove_DownloadStarting(EventRegistrationToken token) { return download_starting.remove(token); }
 
 void StandInWebview::post(const std::string& text, const std::string& source) {
   auto args = make_held<ICoreWebView2WebMessageReceivedEventArgs>(new StandInMessageArgs(text, source));
@@ -534,8 +698,17 @@ HRESULT StandInEnvironment::CreateCoreWebView2Controller(
   controller->webview->refused_script = refused_script;
   controllers.push_back(controller);
   auto held = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
-  later([held, controller] { held->Invoke(S_OK, static_cast<ICoreWebView2Controller*>(controller.get())); });
+  auto answer = [held, controller] { held->Invoke(S_OK, static_cast<ICoreWebView2Controller*>(controller.get())); };
+  if (hold_controllers) {
+    held_.push_back(std::move(answer));
+  } else {
+    later(std::move(answer));
+  }
   return S_OK;
+}
+
+void StandInEnvironment::release_controllers() {
+  for (auto& answer : std::exchange(held_, {})) answer();
 }
 
 HRESULT StandInEnvironment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,

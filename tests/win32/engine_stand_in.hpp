@@ -138,7 +138,23 @@ class StandInRequestArgs final : public StandIn<ICoreWebView2WebResourceRequeste
   ComPtr<StandInDeferral> deferral_;
 };
 
-class StandInFrame final : public StandIn<ICoreWebView2Frame2Stubs> {
+// A download the engine is starting: what the backend decided of it.
+class StandInDownloadArgs final : public StandIn<ICoreWebView2DownloadStartingEventArgsStubs> {
+ public:
+  StandInDownloadArgs();
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override;
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+
+  bool cancelled = false;
+  // Held by the backend until it completes the deferral.
+  bool waiting() const { return deferral_ && deferral_->completions == 0; }
+
+ private:
+  ComPtr<StandInDeferral> deferral_;
+};
+
+class StandInFrame final : public StandIn<ICoreWebView2Frame7Stubs> {
  public:
   StandInFrame();
   HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
@@ -154,17 +170,24 @@ class StandInFrame final : public StandIn<ICoreWebView2Frame2Stubs> {
                                                    EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override;
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* handler,
+                                             EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override;
 
   // --- acting as the frame's page ---
-  void navigate(const std::string& url);  // the navigation starts, then its document
+  // The navigation starts, then (unless it was refused: false) its document.
+  bool navigate(const std::string& url, bool user_initiated = false);
   void post(const std::string& text, const std::string& source);
   void destroy();
+  // A frame within this one.
+  ComPtr<StandInFrame> add_child();
 
   std::vector<std::string> executed_scripts;
   Listeners<ICoreWebView2FrameDestroyedEventHandler> destroyed;
   Listeners<ICoreWebView2FrameNavigationStartingEventHandler> navigation_starting;
   Listeners<ICoreWebView2FrameContentLoadingEventHandler> content_loading;
   Listeners<ICoreWebView2FrameWebMessageReceivedEventHandler> message_received;
+  Listeners<ICoreWebView2FrameChildFrameCreatedEventHandler> child_created;
 };
 
 class StandInSettings final : public StandIn<ICoreWebView2Settings2Stubs> {
@@ -172,7 +195,9 @@ class StandInSettings final : public StandIn<ICoreWebView2Settings2Stubs> {
   StandInSettings();
   HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL enabled) override;
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override;
+  HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL enabled) override;
   bool devtools = true;
+  bool error_page = true;
   std::optional<std::string> user_agent;
 };
 
@@ -212,9 +237,27 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
                                                    EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                   EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                    EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                                 EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override;
 
   // --- acting as the page ---
-  void commit(const std::string& url);  // the main frame holds a new document
+  // The main frame holds a new document (the engine's error page when `error_page`).
+  void commit(const std::string& url, bool error_page = false);
+  // A main-frame navigation starts; false when the backend refused it. Its id is `last_navigation`.
+  bool start_navigation(const std::string& url, bool user_initiated = false);
+  // The navigation `last_navigation` ends: its document came, or the engine's error page with `status`.
+  void finish_navigation(const std::string& url, std::optional<COREWEBVIEW2_WEB_ERROR_STATUS> status = std::nullopt);
+  // The whole of a main-frame load that succeeds; false when the backend refused it.
+  bool load(const std::string& url, bool user_initiated = false);
+  // The engine starts a download.
+  ComPtr<StandInDownloadArgs> download();
   void post(const std::string& text, const std::string& source);
   void post_non_text(const std::string& source);
   ComPtr<StandInRequestArgs> request(const std::string& uri, const std::string& method = "GET",
@@ -238,6 +281,10 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   Listeners<ICoreWebView2WebMessageReceivedEventHandler> message_received;
   Listeners<ICoreWebView2FrameCreatedEventHandler> frame_created;
   Listeners<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
+  Listeners<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  Listeners<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
+  Listeners<ICoreWebView2DownloadStartingEventHandler> download_starting;
+  std::uint64_t last_navigation = 0;
 
  private:
   std::string source_;
@@ -281,9 +328,17 @@ class StandInEnvironment final : public StandIn<ICoreWebView2EnvironmentStubs> {
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                                                       ICoreWebView2WebResourceResponse** response) override;
 
+  // The engine's answers with the controllers it made; held back while `hold_controllers`, until
+  // `release_controllers`.
+  void release_controllers();
+
   std::vector<ComPtr<StandInController>> controllers;
   // Given to the web view of every controller made from now on.
   std::optional<std::string> refused_script;
+  bool hold_controllers = false;
+
+ private:
+  std::vector<std::function<void()>> held_;
 };
 
 #pragma GCC diagnostic pop

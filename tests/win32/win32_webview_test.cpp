@@ -7,6 +7,8 @@
 #include <ole2.h>
 #include <shlobj.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "content/window_origin.hpp"
 #include "engine_stand_in.hpp"
 #include "platform/win32/win32_engine_environment.hpp"
+#include "platform/win32/win32_page_limits.hpp"
 #include "platform/win32/win32_webview.hpp"
 #include "web/flavour.hpp"
 
@@ -110,7 +113,10 @@ TEST_F(Win32WebviewTest, PreparationAsksForTheSchemeFiltersAndThePageScriptsInOr
       EXPECT_EQ(filter.context, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
       EXPECT_EQ(filter.source_kinds, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
     }
-    EXPECT_EQ(engine_->scripts, (std::vector<std::string>{"window.one = 1", "window.two = 2", "window.three = 3"}));
+    EXPECT_EQ(engine_->scripts, (std::vector<std::string>{print_guard_script(), "window.one = 1", "window.two = 2",
+                                                          "window.three = 3"}))
+        << "the print guard runs before anything else in the page";
+    EXPECT_TRUE(engine_->settings->error_page) << "without an offline page the engine shows its own";
     EXPECT_EQ(engine_->navigations, std::vector<std::string>{"https://live.example/start"});
     EXPECT_EQ(engine_->resource_requested.size(), 1u);
     EXPECT_EQ(controller_->parent, parent_);
@@ -123,7 +129,8 @@ TEST_F(Win32WebviewTest, AScriptTheEngineRefusesFailsTheCreationAndNothingIsNavi
   ASSERT_FALSE(created);
   EXPECT_NE(created.error().find("page script"), std::string::npos) << created.error();
   auto* refused = environment_->controllers.back()->webview.get();
-  EXPECT_EQ(refused->scripts, std::vector<std::string>{"window.one = 1"}) << "nothing after the refused one";
+  EXPECT_EQ(refused->scripts, (std::vector<std::string>{print_guard_script(), "window.one = 1"}))
+      << "nothing after the refused one";
   EXPECT_TRUE(refused->navigations.empty());
 }
 
@@ -200,17 +207,17 @@ TEST_F(Win32WebviewTest, AFramesMessageReachesThePipelineWithItsDocumentAndItsRe
   open();
   engine_->commit("https://live.example/start");
   auto frame = engine_->add_frame();
-  frame->navigate("http://orvik.localhost/inner.html");
+  ASSERT_TRUE(frame->navigate("https://live.example/inner.html"));
 
   engine_->post("{\"cmd\":\"top\"}", "https://live.example/start");
-  frame->post("{\"cmd\":\"inner\"}", "http://orvik.localhost/inner.html?q=1");
+  frame->post("{\"cmd\":\"inner\"}", "https://live.example/inner.html?q=1");
   ASSERT_EQ(delegate_.messages.size(), 2u);
   const PostedMessage& top = delegate_.messages[0];
   const PostedMessage& inner = delegate_.messages[1];
   EXPECT_TRUE(top.main_frame);
   EXPECT_FALSE(inner.main_frame);
   EXPECT_EQ(inner.body, "{\"cmd\":\"inner\"}");
-  EXPECT_EQ(inner.document_url, "http://orvik.localhost/inner.html?q=1") << "the address the engine reports";
+  EXPECT_EQ(inner.document_url, "https://live.example/inner.html?q=1") << "the address the engine reports";
   EXPECT_NE(inner.document.frame, top.document.frame);
   ASSERT_TRUE(view_->main_document());
   EXPECT_EQ(view_->main_document()->id, top.document);
@@ -235,16 +242,16 @@ TEST_F(Win32WebviewTest, DeliveriesToADocumentThatHasGoneAreDropped) {
   open();
   engine_->commit("https://live.example/a");
   auto frame = engine_->add_frame();
-  frame->navigate("http://orvik.localhost/one.html");
+  ASSERT_TRUE(frame->navigate("https://live.example/one.html"));
   engine_->post("m", "https://live.example/a");
-  frame->post("m", "http://orvik.localhost/one.html");
+  frame->post("m", "https://live.example/one.html");
   ASSERT_EQ(delegate_.messages.size(), 2u);
   const web::DocumentId old_top = delegate_.messages[0].document;
   const web::DocumentId old_inner = delegate_.messages[1].document;
 
   // Both frames move on; then the frame goes altogether.
   engine_->commit("https://live.example/b");
-  frame->navigate("http://orvik.localhost/two.html");
+  ASSERT_TRUE(frame->navigate("https://live.example/two.html"));
   view_->deliver(old_top, web::ScriptDelivery{"late()"});
   view_->deliver(old_inner, web::ScriptDelivery{"late()"});
   EXPECT_TRUE(engine_->executed_scripts.empty());
@@ -252,15 +259,199 @@ TEST_F(Win32WebviewTest, DeliveriesToADocumentThatHasGoneAreDropped) {
   EXPECT_NE(std::find(delegate_.gone.begin(), delegate_.gone.end(), old_top), delegate_.gone.end());
   EXPECT_NE(std::find(delegate_.gone.begin(), delegate_.gone.end(), old_inner), delegate_.gone.end());
 
-  frame->post("m", "http://orvik.localhost/two.html");
+  frame->post("m", "https://live.example/two.html");
   const web::DocumentId current_inner = delegate_.messages.back().document;
   EXPECT_NE(current_inner, old_inner);
   frame->destroy();
   view_->deliver(current_inner, web::ScriptDelivery{"after()"});
   EXPECT_TRUE(frame->executed_scripts.empty());
   EXPECT_EQ(delegate_.gone.back(), current_inner);
-  frame->post("m", "http://orvik.localhost/two.html");
+  frame->post("m", "https://live.example/two.html");
   EXPECT_EQ(delegate_.messages.size(), 3u) << "a destroyed frame's listeners are gone";
+}
+
+TEST_F(Win32WebviewTest, AFrameWithinAFrameHasTheRoadTooAndItsReplyGoesThereOnly) {
+  open();
+  ASSERT_TRUE(engine_->load("https://live.example/start"));
+  auto frame = engine_->add_frame();
+  ASSERT_TRUE(frame->navigate("https://live.example/outer.html"));
+  auto grandchild = frame->add_child();
+  ASSERT_TRUE(grandchild->navigate("https://live.example/inner.html"));
+
+  frame->post("outer", "https://live.example/outer.html");
+  grandchild->post("inner", "https://live.example/inner.html");
+  ASSERT_EQ(delegate_.messages.size(), 2u);
+  const PostedMessage& outer = delegate_.messages[0];
+  const PostedMessage& inner = delegate_.messages[1];
+  EXPECT_EQ(inner.body, "inner");
+  EXPECT_FALSE(inner.main_frame);
+  EXPECT_EQ(inner.document_url, "https://live.example/inner.html");
+  EXPECT_NE(inner.document.frame, outer.document.frame);
+
+  view_->deliver(inner.document, web::ScriptDelivery{"reply()"});
+  EXPECT_EQ(grandchild->executed_scripts, std::vector<std::string>{"reply()"});
+  EXPECT_TRUE(frame->executed_scripts.empty());
+  EXPECT_TRUE(engine_->executed_scripts.empty());
+
+  // It moves on, then goes: what was meant for it is dropped, and so is all it raises later.
+  ASSERT_TRUE(grandchild->navigate("https://live.example/next.html"));
+  view_->deliver(inner.document, web::ScriptDelivery{"late()"});
+  EXPECT_EQ(grandchild->executed_scripts.size(), 1u);
+  EXPECT_EQ(delegate_.gone.back(), inner.document);
+  grandchild->destroy();
+  grandchild->post("after", "https://live.example/next.html");
+  EXPECT_EQ(delegate_.messages.size(), 2u);
+
+  view_.reset();
+  EXPECT_EQ(frame->child_created.size(), 0u) << "no listener outlives the web view";
+}
+
+TEST_F(Win32WebviewTest, OnlyTheClientOrLocalContentOpensLocalContentInAnyFrame) {
+  auto made = options();
+  made.start_url = "http://orvik.localhost/index.html";
+  open(std::move(made));
+  // The client's own start page, then a local page framing local content.
+  ASSERT_TRUE(engine_->load("http://orvik.localhost/index.html"));
+  auto frame = engine_->add_frame();
+  EXPECT_TRUE(frame->navigate("http://orvik.localhost/panel.html"));
+  EXPECT_TRUE(frame->navigate("https://cdn.example/widget"));
+
+  // A web page, however it got there, opens no local page in any frame.
+  ASSERT_TRUE(engine_->load("https://hostile.example/"));
+  auto child = engine_->add_frame();
+  auto grandchild = child->add_child();
+  struct Case {
+    const char* target;
+    bool allowed;
+  };
+  for (const Case& c : {Case{"http://orvik.localhost/offline.html#url=x&error=lies", false},
+                        Case{"http://ipc.localhost/plugin%3Aapp%7Cversion", false},
+                        Case{"https://cdn.example/widget", true}, Case{"about:blank", true}}) {
+    EXPECT_EQ(engine_->start_navigation(c.target), c.allowed) << "main frame: " << c.target;
+    EXPECT_EQ(child->navigate(c.target), c.allowed) << "frame: " << c.target;
+    EXPECT_EQ(grandchild->navigate(c.target), c.allowed) << "frame in a frame: " << c.target;
+  }
+  // A user's own navigation from a web page to local content is no exception.
+  EXPECT_FALSE(engine_->start_navigation("http://orvik.localhost/index.html", true));
+}
+
+TEST_F(Win32WebviewTest, AnUnreachableSiteShowsTheOfflinePageWhichRetriesItAndHandsBackWhenItLoads) {
+  auto made = options();
+  made.offline_page = "http://orvik.localhost/offline.html";
+  open(std::move(made));
+  EXPECT_FALSE(engine_->settings->error_page) << "the offline page stands in for the engine's error page";
+
+  ASSERT_TRUE(engine_->start_navigation("https://live.example/start"));
+  engine_->finish_navigation("https://live.example/start", COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED);
+  ASSERT_EQ(engine_->navigations.size(), 2u);
+  const std::string offline = engine_->navigations.back();
+  EXPECT_EQ(offline,
+            "http://orvik.localhost/offline.html#url=https%3A%2F%2Flive.example%2Fstart"
+            "&error=the%20host%20name%20could%20not%20be%20resolved&retry=2");
+  // The client's own navigation to local content goes; the offline page shows.
+  ASSERT_TRUE(engine_->load(offline));
+
+  // The retry comes on its timer and replaces the offline page with the site.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (engine_->executed_scripts.empty() && std::chrono::steady_clock::now() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    run_pending();
+  }
+  ASSERT_EQ(engine_->executed_scripts, std::vector<std::string>{"location.replace(\"https://live.example/start\")"});
+  ASSERT_TRUE(engine_->load("https://live.example/start"));
+  EXPECT_EQ(engine_->navigations.size(), 2u) << "nothing more once the site is back";
+
+  // A failure that is no matter of reaching the site, and a load of an address that is not
+  // the web, leave the engine's own way.
+  ASSERT_TRUE(engine_->start_navigation("https://live.example/page"));
+  engine_->finish_navigation("https://live.example/page", COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+  ASSERT_TRUE(engine_->start_navigation("ftp://files.example/"));
+  engine_->finish_navigation("ftp://files.example/", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
+  EXPECT_EQ(engine_->navigations.size(), 2u);
+}
+
+TEST_F(Win32WebviewTest, APageGetsOneAutomaticDownloadThenOneQuestionAndTheAnswerHoldsForThePage) {
+  open();
+  std::vector<std::string> asked;
+  std::vector<std::function<void(bool)>> answers;
+  view_->set_download_question([&](const std::string& origin, std::function<void(bool)> answer) {
+    asked.push_back(origin);
+    answers.push_back(std::move(answer));
+  });
+  ASSERT_TRUE(engine_->load("https://files.example/a"));
+
+  auto first = engine_->download();
+  EXPECT_FALSE(first->cancelled);
+  EXPECT_FALSE(first->waiting()) << "the first automatic download goes ahead";
+  auto second = engine_->download();
+  auto third = engine_->download();
+  EXPECT_TRUE(second->waiting());
+  EXPECT_TRUE(third->waiting());
+  ASSERT_EQ(asked, std::vector<std::string>{"https://files.example"}) << "asked once for the page";
+  answers[0](false);
+  EXPECT_TRUE(second->cancelled);
+  EXPECT_TRUE(third->cancelled);
+  EXPECT_FALSE(second->waiting());
+  EXPECT_FALSE(third->waiting());
+  auto blocked = engine_->download();
+  EXPECT_TRUE(blocked->cancelled);
+  EXPECT_FALSE(blocked->waiting());
+  EXPECT_EQ(asked.size(), 1u) << "the answer holds for the page";
+
+  // A navigation the engine flags as the user's lets one download go; the page's others do not.
+  auto frame = engine_->add_frame();
+  ASSERT_TRUE(frame->navigate("https://files.example/attachment", true));
+  auto clicked = engine_->download();
+  auto riding_along = engine_->download();
+  EXPECT_FALSE(clicked->cancelled);
+  EXPECT_TRUE(riding_along->cancelled);
+  // Navigations of the page's own are no gesture.
+  ASSERT_TRUE(frame->navigate("https://files.example/attachment"));
+  EXPECT_TRUE(engine_->download()->cancelled);
+
+  // Another site is another page: its first goes, then the question again; Allow lets the
+  // waiting one and all later ones go.
+  ASSERT_TRUE(engine_->load("https://other.example/"));
+  EXPECT_FALSE(engine_->download()->cancelled);
+  auto waiting = engine_->download();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], "https://other.example");
+  answers[1](true);
+  EXPECT_FALSE(waiting->cancelled);
+  EXPECT_FALSE(waiting->waiting());
+  EXPECT_FALSE(engine_->download()->cancelled);
+  EXPECT_EQ(asked.size(), 2u);
+
+  // What waits when the page goes is cancelled, and the late answer changes nothing.
+  ASSERT_TRUE(engine_->load("https://third.example/"));
+  engine_->download();
+  auto left_behind = engine_->download();
+  ASSERT_TRUE(left_behind->waiting());
+  ASSERT_TRUE(engine_->load("https://fourth.example/"));
+  EXPECT_TRUE(left_behind->cancelled);
+  EXPECT_FALSE(left_behind->waiting());
+  answers[2](true);
+  engine_->download();
+  auto next = engine_->download();
+  EXPECT_TRUE(next->waiting()) << "an answer for the last page does not hold for this one";
+  view_.reset();
+  EXPECT_TRUE(next->cancelled) << "the web view goes, and what waited goes with it";
+  EXPECT_FALSE(next->waiting());
+  answers[3](true);  // the view is gone: nothing happens
+}
+
+TEST_F(Win32WebviewTest, AControllerThatArrivesAfterTheCreationWasGivenUpIsClosed) {
+  environment_->hold_controllers = true;
+  PostQuitMessage(0);
+  auto created = create(options());
+  ASSERT_FALSE(created);
+  EXPECT_NE(created.error().find("event loop ended"), std::string::npos) << created.error();
+  environment_->release_controllers();
+  ASSERT_EQ(environment_->controllers.size(), 1u);
+  EXPECT_TRUE(environment_->controllers[0]->closed);
+  EXPECT_TRUE(environment_->controllers[0]->webview->scripts.empty()) << "nothing was prepared on it";
+  MSG quit;
+  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 TEST_F(Win32WebviewTest, BoundsZoomColourSchemeAndTheOtherCommandsReachTheController) {

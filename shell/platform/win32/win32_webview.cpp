@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <variant>
 
+#include "platform/browsing/showing_page.hpp"
+#include "platform/offline_page_link.hpp"
 #include "platform/win32/win32_resize_borders.hpp"
 #include "web/flavour.hpp"
 
@@ -38,6 +41,18 @@ using FrameMessageReceived =
 using NewWindowRequested =
     Handler<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler,
             ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
+using ChildFrameCreated =
+    Handler<ICoreWebView2FrameChildFrameCreatedEventHandler, IID_ICoreWebView2FrameChildFrameCreatedEventHandler,
+            ICoreWebView2Frame*, ICoreWebView2FrameCreatedEventArgs*>;
+using NavigationStarting =
+    Handler<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler,
+            ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using NavigationCompleted =
+    Handler<ICoreWebView2NavigationCompletedEventHandler, IID_ICoreWebView2NavigationCompletedEventHandler,
+            ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
+using DownloadStarting =
+    Handler<ICoreWebView2DownloadStartingEventHandler, IID_ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
+            ICoreWebView2DownloadStartingEventArgs*>;
 using DataCleared = Handler<ICoreWebView2ClearBrowsingDataCompletedHandler,
                             IID_ICoreWebView2ClearBrowsingDataCompletedHandler, HRESULT>;
 
@@ -89,12 +104,68 @@ std::string as_script(web::DocumentDelivery delivery) {
          "\"), function (c) { return c.charCodeAt(0); }))";
 }
 
+// The engine's reason for a failed load, in the offline rules' terms, with a text for the user
+// (the engine gives none).
+LoadFailure load_failure(std::string url, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  switch (status) {
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
+      return {std::move(url), LoadFailureKind::tls, "its certificate is issued for another site"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
+      return {std::move(url), LoadFailureKind::tls, "its certificate has expired"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
+      return {std::move(url), LoadFailureKind::tls, "the client certificate contains errors"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
+      return {std::move(url), LoadFailureKind::tls, "its certificate has been revoked"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
+      return {std::move(url), LoadFailureKind::tls, "its certificate is not valid"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
+      return {std::move(url), LoadFailureKind::network_unreachable, "the server is unreachable"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT:
+      return {std::move(url), LoadFailureKind::timed_out, "the connection timed out"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE:
+      return {std::move(url), LoadFailureKind::transport, "the server sent an invalid response"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
+      return {std::move(url), LoadFailureKind::connection_reset, "the connection was closed"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
+      return {std::move(url), LoadFailureKind::network_unreachable, "the internet connection has been lost"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
+      return {std::move(url), LoadFailureKind::connection_refused, "the connection was refused"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
+      return {std::move(url), LoadFailureKind::name_resolution, "the host name could not be resolved"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED:
+      return {std::move(url), LoadFailureKind::cancelled, "the load was cancelled"};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR:
+      return {std::move(url), LoadFailureKind::transport, "the site could not be reached"};
+    default:
+      return {std::move(url), LoadFailureKind::other, "the page could not be shown"};
+  }
+}
+
+// The web views whose retry timer is armed, by timer: a thread timer carries no context of its own.
+std::map<UINT_PTR, Win32WebviewObject*>& retry_timers() {
+  static std::map<UINT_PTR, Win32WebviewObject*> timers;
+  return timers;
+}
+
 }  // namespace
 
 Win32WebviewObject::Win32WebviewObject(const UiThread& ui_thread, web::WebviewId id, web::WindowId window,
                                        WebviewOptions options, WebviewDelegate& delegate, WebviewHost host)
     : WebView(ui_thread, id, window, options.label, delegate), options_(std::move(options)), host_(std::move(host)) {
   frames_.emplace(main_frame_id, Frame{});
+  downloads_ = std::make_unique<PageDownloads>([this](const std::string& origin, std::function<void(bool)> answer) {
+    if (ask_several_downloads_) {
+      ask_several_downloads_(origin, std::move(answer));
+      return;
+    }
+    // Asked after the engine's event has returned: the dialog runs a message loop of its own.
+    host_.post_to_ui([owner = host_.parent, origin, answer = std::move(answer)] {
+      answer(ask_several_downloads_dialog(IsWindow(owner) ? owner : nullptr, origin));
+    });
+  });
+  if (options_.offline_page) offline_.emplace(*options_.offline_page);
 }
 
 Result<std::unique_ptr<Win32WebviewObject>> Win32WebviewObject::create(const UiThread& ui_thread, web::WebviewId id,
@@ -110,19 +181,36 @@ Result<std::unique_ptr<Win32WebviewObject>> Win32WebviewObject::create(const UiT
 
 Status Win32WebviewObject::prepare(ICoreWebView2Environment* environment) {
   const std::vector<HWND> before = own_descendants(host_.parent);
-  bool done = false;
-  HRESULT result = E_FAIL;
-  auto created = ControllerCreated::make([&](HRESULT code, ICoreWebView2Controller* controller) {
-    result = code;
-    if (SUCCEEDED(code)) controller_ = ComPtr<ICoreWebView2Controller>::share(controller);
-    done = true;
+  // The engine answers whenever it answers: when the wait ends first (the loop was told to quit),
+  // this object is gone by then, and a controller that still arrives is closed on the spot.
+  struct Creation {
+    bool done = false;
+    bool abandoned = false;
+    HRESULT result = E_FAIL;
+    ComPtr<ICoreWebView2Controller> controller;
+  };
+  auto creation = std::make_shared<Creation>();
+  auto created = ControllerCreated::make([creation](HRESULT code, ICoreWebView2Controller* controller) {
+    creation->result = code;
+    if (SUCCEEDED(code)) creation->controller = ComPtr<ICoreWebView2Controller>::share(controller);
+    creation->done = true;
+    if (creation->abandoned && creation->controller) {
+      creation->controller->Close();
+      creation->controller.reset();
+    }
     return S_OK;
   });
   if (HRESULT code = environment->CreateCoreWebView2Controller(host_.parent, created.get()); FAILED(code)) {
     return Failure{engine_error("the engine could not make the web view", code)};
   }
-  if (!pump_until(done)) return Failure{"the event loop ended while the web view was being made"};
-  if (FAILED(result) || !controller_) return Failure{engine_error("the engine could not make the web view", result)};
+  if (!pump_until(creation->done)) {
+    creation->abandoned = true;
+    return Failure{"the event loop ended while the web view was being made"};
+  }
+  controller_ = std::move(creation->controller);
+  if (FAILED(creation->result) || !controller_) {
+    return Failure{engine_error("the engine could not make the web view", creation->result)};
+  }
   if (FAILED(controller_->get_CoreWebView2(webview_.put())) || !webview_) {
     return Failure{"the engine's controller has no web view"};
   }
@@ -133,6 +221,8 @@ Status Win32WebviewObject::prepare(ICoreWebView2Environment* environment) {
   ComPtr<ICoreWebView2Settings> settings;
   if (SUCCEEDED(webview_->get_Settings(settings.put())) && settings) {
     settings->put_AreDevToolsEnabled(FALSE);
+    // The offline page takes the place of the engine's own error page.
+    if (offline_) settings->put_IsBuiltInErrorPageEnabled(FALSE);
     if (options_.user_agent) {
       if (auto with_agent = settings.query<ICoreWebView2Settings2>(IID_ICoreWebView2Settings2)) {
         with_agent->put_UserAgent(compat::wide(*options_.user_agent).c_str());
@@ -151,38 +241,51 @@ Status Win32WebviewObject::prepare(ICoreWebView2Environment* environment) {
     }
     install_drop_targets(before);
   }
+  client_load_ = std::string(without_fragment(options_.start_url));
   if (HRESULT code = webview_->Navigate(compat::wide(options_.start_url).c_str()); FAILED(code)) {
     return Failure{engine_error("the engine refused the first address", code)};
   }
   return {};
 }
 
+void Win32WebviewObject::navigate_as_client(const std::string& url) {
+  client_load_ = std::string(without_fragment(url));
+  webview_->Navigate(compat::wide(url).c_str());
+}
+
 // One after the other, each confirmed before the next, so that the engine runs them in the
 // list's order.
+// The guard of the page's print requests comes first, so that no page script runs before it.
 Status Win32WebviewObject::add_scripts() {
-  for (const auto& script : options_.initialization_scripts) {
-    bool done = false;
-    HRESULT result = E_FAIL;
-    auto added = ScriptAdded::make([&](HRESULT code, LPCWSTR) {
-      result = code;
-      done = true;
+  std::vector<std::string> sources{print_guard_script()};
+  for (const auto& script : options_.initialization_scripts) sources.push_back(script.source);
+  for (const auto& source : sources) {
+    // Shared with the completion, which may come after this object is gone.
+    struct Added {
+      bool done = false;
+      HRESULT result = E_FAIL;
+    };
+    auto state = std::make_shared<Added>();
+    auto added = ScriptAdded::make([state](HRESULT code, LPCWSTR) {
+      state->result = code;
+      state->done = true;
       return S_OK;
     });
-    if (HRESULT code = webview_->AddScriptToExecuteOnDocumentCreated(compat::wide(script.source).c_str(), added.get());
+    if (HRESULT code = webview_->AddScriptToExecuteOnDocumentCreated(compat::wide(source).c_str(), added.get());
         FAILED(code)) {
       return Failure{engine_error("the engine refused a page script", code)};
     }
-    if (!pump_until(done)) return Failure{"the event loop ended while the page scripts were being added"};
-    if (FAILED(result)) return Failure{engine_error("the engine refused a page script", result)};
+    if (!pump_until(state->done)) return Failure{"the event loop ended while the page scripts were being added"};
+    if (FAILED(state->result)) return Failure{engine_error("the engine refused a page script", state->result)};
   }
   return {};
 }
 
+// Every listener taken here is taken off by the destructor, which also runs when a step fails.
 Status Win32WebviewObject::listen_main_frame() {
-  auto loading = ContentLoading::make([this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-    LPWSTR source = nullptr;
-    std::string url = SUCCEEDED(webview_->get_Source(&source)) ? take_engine_text(source) : std::string();
-    document_started(main_frame_id, std::move(url));
+  listening_ = true;
+  auto loading = ContentLoading::make([this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
+    main_document_started(args);
     return S_OK;
   });
   if (HRESULT code = webview_->add_ContentLoading(loading.get(), &content_loading_token_); FAILED(code)) {
@@ -193,7 +296,6 @@ Status Win32WebviewObject::listen_main_frame() {
     return S_OK;
   });
   if (HRESULT code = webview_->add_WebMessageReceived(message.get(), &message_token_); FAILED(code)) {
-    webview_->remove_ContentLoading(content_loading_token_);
     return Failure{engine_error("the engine refused the message listener", code)};
   }
   auto new_window = NewWindowRequested::make([this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
@@ -201,22 +303,54 @@ Status Win32WebviewObject::listen_main_frame() {
     return S_OK;
   });
   if (HRESULT code = webview_->add_NewWindowRequested(new_window.get(), &new_window_token_); FAILED(code)) {
-    webview_->remove_ContentLoading(content_loading_token_);
-    webview_->remove_WebMessageReceived(message_token_);
     return Failure{engine_error("the engine refused the new-window listener", code)};
   }
-  listening_ = true;
-  // Frames post and take deliveries through their own interface; an engine without it leaves
-  // frames without the posting road.
-  if (auto with_frames = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
-    auto created = FrameCreated::make([this](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
-      ComPtr<ICoreWebView2Frame> frame;
-      if (SUCCEEDED(args->get_Frame(frame.put())) && frame) frame_created(frame.get());
-      return S_OK;
-    });
-    with_frames->add_FrameCreated(created.get(), &frame_created_token_);
+  auto starting = NavigationStarting::make([this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+    navigation_starting(args, true);
+    return S_OK;
+  });
+  if (HRESULT code = webview_->add_NavigationStarting(starting.get(), &navigation_starting_token_); FAILED(code)) {
+    return Failure{engine_error("the engine refused the navigation listener", code)};
   }
+  auto completed = NavigationCompleted::make([this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+    navigation_completed(args);
+    return S_OK;
+  });
+  if (HRESULT code = webview_->add_NavigationCompleted(completed.get(), &navigation_completed_token_); FAILED(code)) {
+    return Failure{engine_error("the engine refused the navigation listener", code)};
+  }
+  // Frames post and take deliveries through their own interface, and downloads are raised on the
+  // same version of the web view's: an engine without it has neither.
+  auto later_version = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4);
+  if (!later_version) return Failure{"the engine is too old for this program"};
+  auto download = DownloadStarting::make([this](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+    downloads_->starting(args, browsing::Clock::now());
+    return S_OK;
+  });
+  if (HRESULT code = later_version->add_DownloadStarting(download.get(), &download_starting_token_); FAILED(code)) {
+    return Failure{engine_error("the engine refused the download listener", code)};
+  }
+  auto created = FrameCreated::make([this](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
+    ComPtr<ICoreWebView2Frame> frame;
+    if (SUCCEEDED(args->get_Frame(frame.put())) && frame) frame_created(frame.get());
+    return S_OK;
+  });
+  later_version->add_FrameCreated(created.get(), &frame_created_token_);
   return {};
+}
+
+void Win32WebviewObject::main_document_started(ICoreWebView2ContentLoadingEventArgs* args) {
+  LPWSTR source = nullptr;
+  std::string url = SUCCEEDED(webview_->get_Source(&source)) ? take_engine_text(source) : std::string();
+  // The engine's error page stands in for a document that never came: it is no page of a site,
+  // and the offline rules hear of the failure itself.
+  BOOL error_page = FALSE;
+  if (args != nullptr) args->get_IsErrorPage(&error_page);
+  if (!error_page) {
+    downloads_->committed(url);
+    if (offline_) carry_out(offline_->on_committed(url));
+  }
+  document_started(main_frame_id, std::move(url));
 }
 
 void Win32WebviewObject::frame_created(ICoreWebView2Frame* created) {
@@ -227,6 +361,7 @@ void Win32WebviewObject::frame_created(ICoreWebView2Frame* created) {
   frame.engine = frame2;
   auto starting = FrameNavigationStarting::make(
       [this, frame_id](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs* args) {
+        if (!navigation_starting(args, false)) return S_OK;
         LPWSTR uri = nullptr;
         auto found = frames_.find(frame_id);
         if (found != frames_.end() && SUCCEEDED(args->get_Uri(&uri))) found->second.pending_url = take_engine_text(uri);
@@ -251,8 +386,111 @@ void Win32WebviewObject::frame_created(ICoreWebView2Frame* created) {
     return S_OK;
   });
   frame2->add_Destroyed(destroyed.get(), &frame.destroyed);
+  // Frames within frames are reported by their parent, and get the same road.
+  frame.parent_of = frame2.query<ICoreWebView2Frame7>(IID_ICoreWebView2Frame7);
+  if (frame.parent_of) {
+    auto child = ChildFrameCreated::make([this](ICoreWebView2Frame*, ICoreWebView2FrameCreatedEventArgs* args) {
+      ComPtr<ICoreWebView2Frame> nested;
+      if (SUCCEEDED(args->get_Frame(nested.put())) && nested) frame_created(nested.get());
+      return S_OK;
+    });
+    frame.parent_of->add_FrameCreated(child.get(), &frame.child_created);
+  }
   // The frame's first document exists before any navigation of it is reported.
   document_started(frame_id, {});
+}
+
+// Local content is the client's own: a navigation of any frame to it goes only when the client
+// started it or the main frame shows local content itself. A navigation the engine flags as the
+// user's own counts as a gesture for the downloads that follow it.
+bool Win32WebviewObject::navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, bool main_frame) {
+  LPWSTR uri = nullptr;
+  const std::string target = SUCCEEDED(args->get_Uri(&uri)) ? take_engine_text(uri) : std::string();
+  BOOL redirected = FALSE;
+  args->get_IsRedirected(&redirected);
+  bool by_client = false;
+  if (main_frame && client_load_ && without_fragment(target) == *client_load_) {
+    by_client = true;
+    client_load_.reset();
+  }
+  std::vector<std::string> local_schemes;
+  for (const auto& scheme : options_.schemes) local_schemes.push_back(scheme.name);
+  if (!browsing::may_navigate(local_form(target), local_form(frames_.at(main_frame_id).url), by_client,
+                              local_schemes)) {
+    args->put_Cancel(TRUE);
+    const std::string_view shown = without_fragment(target);
+    std::fprintf(stderr, "refused a web page's navigation to local content: %.*s\n", static_cast<int>(shown.size()),
+                 shown.data());
+    return false;
+  }
+  BOOL user = FALSE;
+  args->get_IsUserInitiated(&user);
+  if (!redirected) downloads_->navigation_started(user != FALSE, browsing::Clock::now());
+  if (main_frame) {
+    UINT64 navigation = 0;
+    if (SUCCEEDED(args->get_NavigationId(&navigation))) main_navigations_[navigation] = target;
+  }
+  return true;
+}
+
+void Win32WebviewObject::navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  UINT64 navigation = 0;
+  if (FAILED(args->get_NavigationId(&navigation))) return;
+  auto found = main_navigations_.find(navigation);
+  if (found == main_navigations_.end()) return;
+  std::string url = std::move(found->second);
+  main_navigations_.erase(found);
+  BOOL success = TRUE;
+  args->get_IsSuccess(&success);
+  if (success || !offline_) return;
+  // The client's own pages fail only when the client has failed; they are no site to wait for.
+  if (local_form(url) != url) return;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  args->get_WebErrorStatus(&status);
+  carry_out(offline_->on_load_failed(load_failure(std::move(url), status), OfflineRecovery::Clock::now()));
+}
+
+void Win32WebviewObject::carry_out(const RecoverySteps& steps) {
+  if (steps.cancel_retry) disarm_retry();
+  if (steps.arm_retry) {
+    disarm_retry();
+    retry_timer_ = SetTimer(nullptr, 0, static_cast<UINT>(steps.arm_retry->count()), retry_due);
+    if (retry_timer_ != 0) retry_timers()[retry_timer_] = this;
+  }
+  if (steps.load) navigate_as_client(*steps.load);
+  if (steps.replace) {
+    auto ignored = ScriptRun::make(nullptr);
+    webview_->ExecuteScript(compat::wide(replace_location_script(*steps.replace)).c_str(), ignored.get());
+  }
+}
+
+void Win32WebviewObject::disarm_retry() {
+  if (retry_timer_ == 0) return;
+  KillTimer(nullptr, retry_timer_);
+  retry_timers().erase(retry_timer_);
+  retry_timer_ = 0;
+}
+
+void CALLBACK Win32WebviewObject::retry_due(HWND, UINT, UINT_PTR timer, DWORD) {
+  auto found = retry_timers().find(timer);
+  if (found == retry_timers().end()) {
+    KillTimer(nullptr, timer);
+    return;
+  }
+  Win32WebviewObject* self = found->second;
+  self->disarm_retry();
+  if (self->offline_) self->carry_out(self->offline_->on_retry_due(OfflineRecovery::Clock::now()));
+}
+
+std::string Win32WebviewObject::local_form(std::string_view url) const {
+  const std::string transport(web::Flavour::transport_scheme(options_.use_https_scheme));
+  for (const auto& scheme : options_.schemes) {
+    const std::string prefix = transport + "://" + scheme.name + ".";
+    if (url.starts_with(prefix)) {
+      return scheme.name + "://" + std::string(url.substr(prefix.size()));
+    }
+  }
+  return std::string(url);
 }
 
 // A frame holds a new document: the one before is gone for good.
@@ -437,23 +675,28 @@ void Win32WebviewObject::stop_listening(Frame& frame) {
   frame.engine->remove_ContentLoading(frame.content_loading);
   frame.engine->remove_WebMessageReceived(frame.message_received);
   frame.engine->remove_Destroyed(frame.destroyed);
+  if (frame.parent_of) frame.parent_of->remove_FrameCreated(frame.child_created);
 }
 
 // Nothing the engine raises after this reaches the object: every listener is taken off first.
 Win32WebviewObject::~Win32WebviewObject() {
+  disarm_retry();
   revoke_file_drop_targets(drop_windows_);
   for (auto& [frame_id, frame] : frames_) stop_listening(frame);
   scheme_requests_.reset();
-  if (webview_) {
-    if (listening_) {
-      webview_->remove_ContentLoading(content_loading_token_);
-      webview_->remove_WebMessageReceived(message_token_);
-      webview_->remove_NewWindowRequested(new_window_token_);
-    }
-    if (auto with_frames = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
-      with_frames->remove_FrameCreated(frame_created_token_);
+  if (webview_ && listening_) {
+    webview_->remove_ContentLoading(content_loading_token_);
+    webview_->remove_WebMessageReceived(message_token_);
+    webview_->remove_NewWindowRequested(new_window_token_);
+    webview_->remove_NavigationStarting(navigation_starting_token_);
+    webview_->remove_NavigationCompleted(navigation_completed_token_);
+    if (auto later_version = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
+      later_version->remove_FrameCreated(frame_created_token_);
+      later_version->remove_DownloadStarting(download_starting_token_);
     }
   }
+  // Downloads that wait for the user's answer go with the page.
+  downloads_.reset();
   if (controller_) controller_->Close();
 }
 

@@ -11,6 +11,7 @@
 // no callback of its own and only logs; a posted message keeps the address the engine reports
 // for it, so its call is admitted on the grants of the document that really posted it.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,9 +19,11 @@
 #include <vector>
 
 #include "platform/browsing/new_window_rules.hpp"
+#include "platform/offline_recovery.hpp"
 #include "platform/webview.hpp"
 #include "platform/win32/win32_com.hpp"
 #include "platform/win32/win32_drop_target.hpp"
+#include "platform/win32/win32_page_limits.hpp"
 #include "platform/win32/win32_scheme_requests.hpp"
 
 #include <WebView2.h>
@@ -62,10 +65,14 @@ class Win32WebviewObject final : public WebView {
   void set_color_scheme(Theme theme);
   // The web view now sits in another window.
   void move_to(WebviewHost host);
+  // How the user is asked whether a page may download several files (by default a task dialog
+  // over the window).
+  void set_download_question(AskSeveralDownloads ask) { ask_several_downloads_ = std::move(ask); }
 
  private:
   struct Frame {
     ComPtr<ICoreWebView2Frame2> engine;  // none for the main frame
+    ComPtr<ICoreWebView2Frame7> parent_of;  // the frame as the engine reports its own frames
     web::DocumentId document;           // token 0: no document yet
     std::string url;
     std::string pending_url;            // the address of the navigation under way
@@ -73,6 +80,7 @@ class Win32WebviewObject final : public WebView {
     EventRegistrationToken content_loading{};
     EventRegistrationToken message_received{};
     EventRegistrationToken destroyed{};
+    EventRegistrationToken child_created{};
   };
   static void stop_listening(Frame& frame);
 
@@ -82,6 +90,17 @@ class Win32WebviewObject final : public WebView {
   Status add_scripts();
   Status listen_main_frame();
   void frame_created(ICoreWebView2Frame* frame);
+  // Whether a navigation of a frame (or the main frame) may go; refuses it when not.
+  bool navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, bool main_frame);
+  void navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
+  void main_document_started(ICoreWebView2ContentLoadingEventArgs* args);
+  // Navigates the main frame on the client's own behalf (local content may be its target).
+  void navigate_as_client(const std::string& url);
+  void carry_out(const RecoverySteps& steps);
+  void disarm_retry();
+  static void CALLBACK retry_due(HWND, UINT, UINT_PTR timer, DWORD);
+  // The address in the form the rules of local content read (NAME://… for a scheme of ours).
+  std::string local_form(std::string_view url) const;
   void document_started(web::FrameId frame, std::string url);
   void frame_gone(web::FrameId frame);
   void message_received(web::FrameId frame, ICoreWebView2WebMessageReceivedEventArgs* args);
@@ -103,7 +122,18 @@ class Win32WebviewObject final : public WebView {
   EventRegistrationToken content_loading_token_{};
   EventRegistrationToken message_token_{};
   EventRegistrationToken new_window_token_{};
+  EventRegistrationToken navigation_starting_token_{};
+  EventRegistrationToken navigation_completed_token_{};
+  EventRegistrationToken download_starting_token_{};
   browsing::PopupLimiter popups_;
+  std::unique_ptr<PageDownloads> downloads_;
+  AskSeveralDownloads ask_several_downloads_;
+  // The address (without its fragment) of the client's own navigation the engine has yet to start.
+  std::optional<std::string> client_load_;
+  // The addresses of the main frame's navigations under way, by the engine's navigation id.
+  std::map<std::uint64_t, std::string> main_navigations_;
+  std::optional<OfflineRecovery> offline_;
+  UINT_PTR retry_timer_ = 0;
   bool listening_ = false;
   EventRegistrationToken frame_created_token_{};
   std::map<web::FrameId, Frame> frames_;
