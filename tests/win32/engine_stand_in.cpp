@@ -521,6 +521,11 @@ HRESULT StandInWebview::Navigate(LPCWSTR uri) {
 
 HRESULT StandInWebview::get_Source(LPWSTR* uri) { return copy_text(source_, uri); }
 
+HRESULT StandInWebview::get_BrowserProcessId(UINT32* process) {
+  *process = GetCurrentProcessId();
+  return S_OK;
+}
+
 HRESULT StandInWebview::get_Profile(ICoreWebView2Profile** out) {
   profile->AddRef();
   *out = profile.get();

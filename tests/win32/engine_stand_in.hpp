@@ -231,6 +231,8 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
+  // The engine's windows are this process's (the test's).
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* process) override;
   HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) override;

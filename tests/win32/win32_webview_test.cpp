@@ -537,6 +537,28 @@ TEST_F(Win32WebviewTest, WindowsAPageOpensGoWhereTheirAddressBelongsAndALoopGets
   EXPECT_GT(opened_externally_.size(), 0u);
 }
 
+TEST_F(Win32WebviewTest, NoPopUpOpensWhileTheEngineShowsTheMostItMay) {
+  auto made = options();
+  made.popup_site_url = "https://live.example/";
+  open(std::move(made));
+  engine_->commit("https://live.example/start");
+  // The engine's own pop-ups, as the windows of its process that show. They are marked visible
+  // without being put on the display, which under Wine costs seconds a window.
+  std::vector<HWND> popups;
+  for (int i = 0; i < 10; ++i) {
+    HWND popup = CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"pop-up", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(popup, GWL_STYLE, GetWindowLongPtrW(popup, GWL_STYLE) | WS_VISIBLE);
+    ASSERT_TRUE(IsWindowVisible(popup));
+    popups.push_back(popup);
+  }
+  EXPECT_TRUE(engine_->open_window("https://live.example/sign-in")) << "handled: nothing opens";
+  DestroyWindow(popups.back());
+  popups.pop_back();
+  EXPECT_FALSE(engine_->open_window("https://live.example/sign-in")) << "one has closed: the engine opens it";
+  for (HWND popup : popups) DestroyWindow(popup);
+}
+
 // A data object holding dragged files, as the shell hands it over.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"

@@ -143,6 +143,26 @@ LoadFailure load_failure(std::string url, COREWEBVIEW2_WEB_ERROR_STATUS status) 
   }
 }
 
+// The engine opens the pop-ups it makes itself as top-level windows of its browser process, so
+// the ones that show are the ones open now (together with any other window the engine shows by
+// itself, which errs on the side of fewer pop-ups).
+std::size_t engine_windows_showing(DWORD process) {
+  struct Count {
+    DWORD process;
+    std::size_t windows;
+  } count{process, 0};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* counting = reinterpret_cast<Count*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == counting->process && IsWindowVisible(window)) ++counting->windows;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count.windows;
+}
+
 // The web views whose retry timer is armed, by timer: a thread timer carries no context of its own.
 std::map<UINT_PTR, Win32WebviewObject*>& retry_timers() {
   static std::map<UINT_PTR, Win32WebviewObject*> timers;
@@ -532,7 +552,7 @@ void Win32WebviewObject::message_received(web::FrameId frame_id, ICoreWebView2We
 // Pages of the live platform's origin open in the engine's own pop-up window, which keeps the
 // opener and takes none of this web view's schemes or scripts; mail and other web addresses go to
 // the default browser; anything else opens nowhere. A page that opens windows in a loop gets a
-// few a second and no more.
+// few a second and no more, and none while the engine shows the most pop-ups it may.
 void Win32WebviewObject::new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args) {
   LPWSTR target_text = nullptr;
   if (FAILED(args->get_Uri(&target_text))) {
@@ -549,8 +569,11 @@ void Win32WebviewObject::new_window_requested(ICoreWebView2NewWindowRequestedEve
   });
   const auto route =
       own_scheme ? browsing::NewWindowRoute::dropped : browsing::route_new_window(target, opener, options_.popup_site_url);
-  if (route == browsing::NewWindowRoute::dropped ||
-      !popups_.admit(browsing::PopupLimiter::Clock::now(), 0)) {
+  UINT32 engine_process = 0;
+  const std::size_t open = SUCCEEDED(webview_->get_BrowserProcessId(&engine_process)) && engine_process != 0
+                               ? engine_windows_showing(engine_process)
+                               : 0;
+  if (route == browsing::NewWindowRoute::dropped || !popups_.admit(browsing::PopupLimiter::Clock::now(), open)) {
     args->put_Handled(TRUE);
     return;
   }
