@@ -358,8 +358,18 @@ TEST_F(Win32WebviewTest, AnUnreachableSiteShowsTheOfflinePageWhichRetriesItAndHa
     run_pending();
   }
   ASSERT_EQ(engine_->executed_scripts, std::vector<std::string>{"location.replace(\"https://live.example/start\")"});
+  // The retry fails: the engine's error page has taken the offline page's place, so the client
+  // brings the offline page back itself, with the next wait.
+  ASSERT_TRUE(engine_->start_navigation("https://live.example/start"));
+  engine_->finish_navigation("https://live.example/start", COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT);
+  ASSERT_EQ(engine_->navigations.size(), 3u);
+  EXPECT_EQ(engine_->navigations.back(),
+            "http://orvik.localhost/offline.html#url=https%3A%2F%2Flive.example%2Fstart"
+            "&error=the%20connection%20timed%20out&retry=4");
+  ASSERT_TRUE(engine_->load(engine_->navigations.back()));
   ASSERT_TRUE(engine_->load("https://live.example/start"));
-  EXPECT_EQ(engine_->navigations.size(), 2u) << "nothing more once the site is back";
+  EXPECT_EQ(engine_->navigations.size(), 3u) << "nothing more once the site is back";
+  EXPECT_EQ(engine_->executed_scripts.size(), 1u);
 
   // A failure that is no matter of reaching the site, and a load of an address that is not
   // the web, leave the engine's own way.
@@ -367,7 +377,7 @@ TEST_F(Win32WebviewTest, AnUnreachableSiteShowsTheOfflinePageWhichRetriesItAndHa
   engine_->finish_navigation("https://live.example/page", COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
   ASSERT_TRUE(engine_->start_navigation("ftp://files.example/"));
   engine_->finish_navigation("ftp://files.example/", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
-  EXPECT_EQ(engine_->navigations.size(), 2u);
+  EXPECT_EQ(engine_->navigations.size(), 3u);
 }
 
 TEST_F(Win32WebviewTest, APageGetsOneAutomaticDownloadThenOneQuestionAndTheAnswerHoldsForThePage) {

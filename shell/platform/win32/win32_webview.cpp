@@ -366,6 +366,7 @@ void Win32WebviewObject::main_document_started(ICoreWebView2ContentLoadingEventA
   // and the offline rules hear of the failure itself.
   BOOL error_page = FALSE;
   if (args != nullptr) args->get_IsErrorPage(&error_page);
+  showing_error_page_ = error_page != FALSE;
   if (!error_page) {
     downloads_->committed(url);
     if (offline_) carry_out(offline_->on_committed(url));
@@ -479,6 +480,15 @@ void Win32WebviewObject::carry_out(const RecoverySteps& steps) {
   }
   if (steps.load) navigate_as_client(*steps.load);
   if (steps.replace) {
+    // The engine's error page of a failed retry has taken the offline page's place (and its
+    // history entry); no script of ours runs there, so the client loads the address itself.
+    if (showing_error_page_) {
+      const std::string address =
+          steps.replace->starts_with('#') ? std::string(without_fragment(*options_.offline_page)) + *steps.replace
+                                          : *steps.replace;
+      navigate_as_client(address);
+      return;
+    }
     auto ignored = ScriptRun::make(nullptr);
     webview_->ExecuteScript(compat::wide(replace_location_script(*steps.replace)).c_str(), ignored.get());
   }

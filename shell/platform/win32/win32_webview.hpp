@@ -133,6 +133,7 @@ class Win32WebviewObject final : public WebView {
   // The addresses of the main frame's navigations under way, by the engine's navigation id.
   std::map<std::uint64_t, std::string> main_navigations_;
   std::optional<OfflineRecovery> offline_;
+  bool showing_error_page_ = false;  // the main frame shows the engine's error page
   UINT_PTR retry_timer_ = 0;
   bool listening_ = false;
   EventRegistrationToken frame_created_token_{};
