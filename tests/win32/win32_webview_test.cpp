@@ -371,13 +371,20 @@ TEST_F(Win32WebviewTest, AnUnreachableSiteShowsTheOfflinePageWhichRetriesItAndHa
   EXPECT_EQ(engine_->navigations.size(), 3u) << "nothing more once the site is back";
   EXPECT_EQ(engine_->executed_scripts.size(), 1u);
 
-  // A failure that is no matter of reaching the site, and a load of an address that is not
-  // the web, leave the engine's own way.
-  ASSERT_TRUE(engine_->start_navigation("https://live.example/page"));
-  engine_->finish_navigation("https://live.example/page", COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
-  ASSERT_TRUE(engine_->start_navigation("ftp://files.example/"));
-  engine_->finish_navigation("ftp://files.example/", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
-  EXPECT_EQ(engine_->navigations.size(), 3u);
+  // Failures that are no matter of reaching the site (a cancelled load; an answer that was a
+  // download or had no content), and a load of an address that is not the web, show no offline
+  // page.
+  struct Ended {
+    const char* url;
+    COREWEBVIEW2_WEB_ERROR_STATUS status;
+  };
+  for (const Ended& e : {Ended{"https://live.example/page", COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED},
+                         Ended{"https://live.example/file.zip", COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED},
+                         Ended{"ftp://files.example/", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT}}) {
+    ASSERT_TRUE(engine_->start_navigation(e.url));
+    engine_->finish_navigation(e.url, e.status);
+    EXPECT_EQ(engine_->navigations.size(), 3u) << e.url;
+  }
 }
 
 TEST_F(Win32WebviewTest, APageGetsOneAutomaticDownloadThenOneQuestionAndTheAnswerHoldsForThePage) {

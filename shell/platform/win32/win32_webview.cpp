@@ -124,7 +124,10 @@ LoadFailure load_failure(std::string url, COREWEBVIEW2_WEB_ERROR_STATUS status) 
       return {std::move(url), LoadFailureKind::timed_out, "the connection timed out"};
     case COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE:
       return {std::move(url), LoadFailureKind::transport, "the server sent an invalid response"};
+    // The engine ends a navigation this way when its answer is a download or has no content
+    // (204): the site answered, and the page on screen stays.
     case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
+      return {std::move(url), LoadFailureKind::other, "the load was aborted"};
     case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
       return {std::move(url), LoadFailureKind::connection_reset, "the connection was closed"};
     case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
