@@ -10,6 +10,11 @@
 // The new document starts with fresh globals (its callback map is empty), so such a reply finds
 // no callback of its own and only logs; a posted message keeps the address the engine reports
 // for it, so its call is admitted on the grants of the document that really posted it.
+//
+// Frames within frames are reported by their parent frame and get the same road. Besides, the
+// web view keeps pages within bounds (win32_page_limits.hpp), lets only the client or local
+// content open local content in any frame, and shows the offline page while the site of a
+// main-frame load cannot be reached.
 
 #include <functional>
 #include <map>
@@ -72,7 +77,7 @@ class Win32WebviewObject final : public WebView {
  private:
   struct Frame {
     ComPtr<ICoreWebView2Frame2> engine;  // none for the main frame
-    ComPtr<ICoreWebView2Frame7> parent_of;  // the frame as the engine reports its own frames
+    ComPtr<ICoreWebView2Frame7> parent_of;  // what reports the frames within this one
     web::DocumentId document;           // token 0: no document yet
     std::string url;
     std::string pending_url;            // the address of the navigation under way
