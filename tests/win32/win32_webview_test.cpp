@@ -388,14 +388,17 @@ TEST_F(Win32WebviewTest, AnUnreachableSiteShowsTheOfflinePageWhichRetriesItAndHa
 }
 
 TEST_F(Win32WebviewTest, APageGetsOneAutomaticDownloadThenOneQuestionAndTheAnswerHoldsForThePage) {
-  open();
+  auto made = options();
+  made.start_url = "https://files.example/a";
+  open(std::move(made));
   std::vector<std::string> asked;
   std::vector<std::function<void(bool)>> answers;
   view_->set_download_question([&](const std::string& origin, std::function<void(bool)> answer) {
     asked.push_back(origin);
     answers.push_back(std::move(answer));
   });
-  ASSERT_TRUE(engine_->load("https://files.example/a"));
+  // The engine flags the client's own navigation as the user's: it is no gesture of the page's.
+  ASSERT_TRUE(engine_->load("https://files.example/a", true));
 
   auto first = engine_->download();
   EXPECT_FALSE(first->cancelled);

@@ -447,9 +447,10 @@ bool Win32WebviewObject::navigation_starting(ICoreWebView2NavigationStartingEven
                  shown.data());
     return false;
   }
+  // The engine counts the client's own navigations as the user's too; they are not.
   BOOL user = FALSE;
   args->get_IsUserInitiated(&user);
-  if (!redirected) downloads_->navigation_started(user != FALSE, browsing::Clock::now());
+  if (!redirected) downloads_->navigation_started(user != FALSE && !by_client, browsing::Clock::now());
   if (main_frame) {
     UINT64 navigation = 0;
     if (SUCCEEDED(args->get_NavigationId(&navigation))) main_navigations_[navigation] = target;
