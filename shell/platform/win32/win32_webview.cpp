@@ -1,5 +1,9 @@
 #include "platform/win32/win32_webview.hpp"
 
+#include <winsock2.h>
+#include <ws2ipdef.h>
+#include <iphlpapi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -174,6 +178,30 @@ std::map<UINT_PTR, Win32WebviewObject*>& retry_timers() {
 
 }  // namespace
 
+// The system's notification of network interface changes, taken from its library when it has
+// it: its callback runs on a thread of the system's and hands the news to the UI thread.
+struct Win32WebviewObject::NetworkWatch {
+  using Notify = DWORD(WINAPI*)(ADDRESS_FAMILY, PIPINTERFACE_CHANGE_CALLBACK, PVOID, BOOLEAN, HANDLE*);
+  using Cancel = DWORD(WINAPI*)(HANDLE);
+
+  PostToUi post;
+  std::weak_ptr<Win32WebviewObject*> view;
+  HANDLE handle = nullptr;
+  Cancel cancel = nullptr;
+
+  static void CALLBACK changed(PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
+    auto* watch = static_cast<NetworkWatch*>(context);
+    watch->post([view = watch->view] {
+      if (auto alive = view.lock(); alive && *alive) (*alive)->network_changed();
+    });
+  }
+
+  // Waits for a callback under way to end: nothing runs with this object after it.
+  ~NetworkWatch() {
+    if (handle != nullptr) cancel(handle);
+  }
+};
+
 Win32WebviewObject::Win32WebviewObject(const UiThread& ui_thread, web::WebviewId id, web::WindowId window,
                                        WebviewOptions options, WebviewDelegate& delegate, WebviewHost host)
     : WebView(ui_thread, id, window, options.label, delegate), options_(std::move(options)), host_(std::move(host)) {
@@ -188,7 +216,34 @@ Win32WebviewObject::Win32WebviewObject(const UiThread& ui_thread, web::WebviewId
       answer(ask_several_downloads_dialog(IsWindow(owner) ? owner : nullptr, origin));
     });
   });
-  if (options_.offline_page) offline_.emplace(*options_.offline_page);
+  if (options_.offline_page) {
+    offline_.emplace(*options_.offline_page);
+    watch_network();
+  }
+}
+
+void Win32WebviewObject::watch_network() {
+  HMODULE library = LoadLibraryW(L"iphlpapi.dll");
+  if (library == nullptr) return;
+  auto notify = reinterpret_cast<NetworkWatch::Notify>(
+      reinterpret_cast<void*>(GetProcAddress(library, "NotifyIpInterfaceChange")));
+  auto cancel = reinterpret_cast<NetworkWatch::Cancel>(
+      reinterpret_cast<void*>(GetProcAddress(library, "CancelMibChangeNotify2")));
+  if (notify == nullptr || cancel == nullptr) return;
+  auto watch = std::make_unique<NetworkWatch>();
+  watch->post = host_.post_to_ui;
+  watch->view = self_;
+  watch->cancel = cancel;
+  HANDLE handle = nullptr;
+  if (notify(AF_UNSPEC, &NetworkWatch::changed, watch.get(), FALSE, &handle) != NO_ERROR) return;
+  watch->handle = handle;
+  network_watch_ = std::move(watch);
+}
+
+// Interfaces change for many reasons; the offline rules retry only while the offline page shows,
+// and never more often than their minimum interval.
+void Win32WebviewObject::network_changed() {
+  if (offline_) carry_out(offline_->on_network_available(OfflineRecovery::Clock::now()));
 }
 
 Result<std::unique_ptr<Win32WebviewObject>> Win32WebviewObject::create(const UiThread& ui_thread, web::WebviewId id,
@@ -717,6 +772,8 @@ void Win32WebviewObject::stop_listening(Frame& frame) {
 
 // Nothing the engine raises after this reaches the object: every listener is taken off first.
 Win32WebviewObject::~Win32WebviewObject() {
+  network_watch_.reset();
+  *self_ = nullptr;
   disarm_retry();
   revoke_file_drop_targets(drop_windows_);
   for (auto& [frame_id, frame] : frames_) stop_listening(frame);

@@ -104,6 +104,9 @@ class Win32WebviewObject final : public WebView {
   void carry_out(const RecoverySteps& steps);
   void disarm_retry();
   static void CALLBACK retry_due(HWND, UINT, UINT_PTR timer, DWORD);
+  // The system reports the network back (any change of its interfaces, on a thread of its own).
+  void watch_network();
+  void network_changed();
   // The address in the form the rules of local content read (NAME://… for a scheme of ours).
   std::string local_form(std::string_view url) const;
   void document_started(web::FrameId frame, std::string url);
@@ -139,6 +142,11 @@ class Win32WebviewObject final : public WebView {
   std::map<std::uint64_t, std::string> main_navigations_;
   std::optional<OfflineRecovery> offline_;
   bool showing_error_page_ = false;  // the main frame shows the engine's error page
+  struct NetworkWatch;
+  std::unique_ptr<NetworkWatch> network_watch_;
+  // Reached by what the system's threads hand to the UI thread, which may arrive after the web
+  // view has gone.
+  std::shared_ptr<Win32WebviewObject*> self_ = std::make_shared<Win32WebviewObject*>(this);
   UINT_PTR retry_timer_ = 0;
   bool listening_ = false;
   EventRegistrationToken frame_created_token_{};
