@@ -75,8 +75,15 @@ class PathTest : public ::testing::Test {
   HeadlessShell harness_{{.data_folder = "orvik-path-test"}};
 };
 
+// A shell whose backend has `flavour`, whatever the host's is.
+test_support::HeadlessShellOptions with_flavour(const char* data_folder, const web::Flavour& flavour) {
+  test_support::HeadlessShellOptions options{.data_folder = data_folder};
+  options.settings.flavour = &flavour;
+  return options;
+}
+
 TEST(PathUnixFlavour, EachCommandAnswersByTheUnixRules) {
-  HeadlessShell harness({.data_folder = "orvik-path-unix-test", .settings = {.flavour = &web::unix_flavour()}});
+  HeadlessShell harness(with_flavour("orvik-path-unix-test", web::unix_flavour()));
   ASSERT_EQ(harness.setup_error(), "");
   struct Case {
     std::string command;
@@ -195,7 +202,7 @@ TEST_F(PathTest, BaseFoldersFollowTheXdgEnvironment) {
 }
 
 TEST(PathWindowsFlavour, TheWindowsFlavourAnswersByTheWindowsRules) {
-  HeadlessShell harness({.data_folder = "orvik-path-windows-test", .settings = {.flavour = &web::windows_flavour()}});
+  HeadlessShell harness(with_flavour("orvik-path-windows-test", web::windows_flavour()));
   ASSERT_EQ(harness.setup_error(), "");
   const auto call = [&](const std::string& command, const std::string& payload) {
     return harness.call("plugin:path|" + command, payload, "http://orvik.localhost/index.html");

@@ -110,26 +110,34 @@ TEST_F(WindowTest, StateAndChangesAreLogicalPixelsAndEventsPhysicalOnes) {
   EXPECT_EQ(moved.back().outer_position, (web::Position{40 * scale, 30 * scale}));
 }
 
-// Run only as the child process of the test below, on a desktop at 150 %.
+// Wine's own export, absent from Windows.
+bool under_wine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Run only as the child process of the test below, on a desktop at 150 % under Wine (on Windows
+// at the display's own scale).
 TEST_F(WindowTest, DISABLED_AtAnotherScaleTheInnerSizeIsInTheUnitOfTheSizeEvents) {
   RecordingWindowDelegate delegate;
   Window& window = make_window(hidden({.title = "scaled", .size = {400, 300}}), delegate);
-  ASSERT_DOUBLE_EQ(window.scale_factor(), 1.5) << "the desktop's dots per inch did not reach this process";
+  const double scale = window.scale_factor();
+  if (under_wine()) ASSERT_DOUBLE_EQ(scale, 1.5) << "the desktop's dots per inch did not reach this process";
   const SIZE client = client_size(native(window));
-  EXPECT_EQ(client.cx, 600);
-  EXPECT_EQ(window.inner_size(), (web::Size{600, 450}));
+  EXPECT_EQ(client.cx, physical(400, scale));
+  EXPECT_EQ(window.inner_size(), (web::Size{static_cast<double>(client.cx), static_cast<double>(client.cy)}));
   window.apply(window_change::Size{{500, 350}});
   const auto resized = delegate.all<window_event::Resized>();
   ASSERT_FALSE(resized.empty());
-  EXPECT_EQ(resized.back().inner_size, (web::Size{750, 525}));
+  EXPECT_EQ(resized.back().inner_size,
+            (web::Size{static_cast<double>(physical(500, scale)), static_cast<double>(physical(350, scale))}));
   EXPECT_EQ(window.inner_size(), resized.back().inner_size);
   EXPECT_EQ(window.state().inner.size, (web::Size{500, 350}));
 }
 
 // The size a window answers is compared with those its events report: at a scale other than 1
-// both must be physical pixels. Windows (and Wine) read the desktop's dots per inch from the
-// user's settings when a process starts, so the check runs in a child process started after
-// the setting is written.
+// both must be physical pixels. Wine reads the desktop's dots per inch from the user's settings
+// when a process starts, so the check runs in a child process started after the setting is
+// written (Windows takes a new setting only at the next sign-in).
 TEST(WindowAtAnotherScale, TheInnerSizeIsInTheUnitOfTheSizeEvents) {
   HKEY desktop = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
@@ -157,9 +165,10 @@ TEST(WindowAtAnotherScale, TheInnerSizeIsInTheUnitOfTheSizeEvents) {
   PROCESS_INFORMATION child{};
   const bool started =
       CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  const DWORD start_error = GetLastError();
   DWORD status = 1;
   if (started) {
-    WaitForSingleObject(child.hProcess, 60'000);
+    if (WaitForSingleObject(child.hProcess, 60'000) != WAIT_OBJECT_0) TerminateProcess(child.hProcess, 1);
     GetExitCodeProcess(child.hProcess, &status);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
@@ -170,7 +179,7 @@ TEST(WindowAtAnotherScale, TheInnerSizeIsInTheUnitOfTheSizeEvents) {
     RegDeleteValueW(desktop, L"LogPixels");
   }
   RegCloseKey(desktop);
-  ASSERT_TRUE(started) << compat::error_text(GetLastError());
+  ASSERT_TRUE(started) << compat::error_text(start_error);
   EXPECT_EQ(status, 0u) << "the child's checks failed (its output is above)";
 }
 
