@@ -110,7 +110,7 @@ class Window {
   web::WindowId id() const { return id_; }
   // The window's web views, in the order they were added.
   const std::vector<web::WebviewId>& webviews() const;
-  web::Size inner_size() const;
+  web::Size inner_size() const;  // physical pixels, as the size events; the state's are logical
   double scale_factor() const;
   // Everything the window answers about itself, read at once; where it is only when asked for.
   WindowState state(Placement placement = Placement::read) const;

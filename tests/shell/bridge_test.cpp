@@ -16,7 +16,9 @@ namespace {
 using platform::HeadlessPlatform;
 using test_support::HeadlessShell;
 using test_support::live_page;
+using test_support::local_origin;
 using test_support::local_page;
+using test_support::bridge_base;
 using web::HttpRequest;
 
 // Stands in for the window family: answers `title`, knows nothing else.
@@ -67,7 +69,7 @@ class BridgeTest : public ::testing::Test {
   }
 
   std::optional<web::HttpResponse> send(const std::string& command, const std::string& origin) {
-    web::HttpRequest request{"POST", "ipc://localhost/" + command,
+    web::HttpRequest request{"POST", std::string(bridge_base) + command,
                         {{"Content-Type", "application/json"},
                          {"Orvik-Invoke-Key", key_},
                          {"Origin", origin},
@@ -128,7 +130,7 @@ TEST_F(BridgeTest, RemoteFrameInsideALocalPageIsRemote) {
 }
 
 TEST_F(BridgeTest, SchemeRoadAnswersWithTheReplyResponse) {
-  auto ok = send("plugin%3Awindow%7Ctitle", "orvik://localhost");
+  auto ok = send("plugin%3Awindow%7Ctitle", local_origin);
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->status, 200);
   EXPECT_EQ(ok->body, R"("Korvanta Rivo Solutions")");
@@ -175,10 +177,10 @@ TEST_F(BridgeTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
 TEST_F(BridgeTest, AWrongKeyIsReportedOnceAlsoWhenThePageFallsBackToPosting) {
   const std::string wrong_key = "zzzzzzzzzzzzzzzzzzzz";
   ::testing::internal::CaptureStderr();
-  web::HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Ctitle",
+  web::HttpRequest request{"POST", std::string(bridge_base) + "plugin%3Awindow%7Ctitle",
                       {{"Content-Type", "application/json"},
                        {"Orvik-Invoke-Key", wrong_key},
-                       {"Origin", "orvik://localhost"},
+                       {"Origin", local_origin},
                        {"Orvik-Callback", "11"},
                        {"Orvik-Error", "22"}},
                       "{}"};
@@ -218,10 +220,10 @@ TEST_F(BridgeTest, CallsPastTheSizeLimitAreRefusedUnreadAndLongCallsKeepTheirOrd
                                                    reply_to(3, R"("Korvanta Rivo Solutions")")}));
 
   // The scheme road: past the limit a failure the page reads as the call's rejection.
-  web::HttpRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Ctitle",
+  web::HttpRequest request{"POST", std::string(bridge_base) + "plugin%3Awindow%7Ctitle",
                            {{"Content-Type", "application/json"},
                             {"Orvik-Invoke-Key", key_},
-                            {"Origin", "orvik://localhost"},
+                            {"Origin", local_origin},
                             {"Orvik-Callback", "11"},
                             {"Orvik-Error", "22"}},
                            std::string(web::call_message_limit + 1, ' ')};

@@ -79,10 +79,10 @@ class ChannelTest : public ::testing::Test {
 
   // The page's fetch of parked data over the scheme road.
   web::HttpResponse fetch(std::optional<std::string> data_id, std::optional<web::WebviewId> webview = std::nullopt) {
-    web::HttpRequest request{"POST", "ipc://localhost/plugin%3A__ORVIK_CHANNEL__%7Cfetch",
+    web::HttpRequest request{"POST", std::string(test_support::bridge_base) + "plugin%3A__ORVIK_CHANNEL__%7Cfetch",
                                   {{"Content-Type", "application/json"},
                                    {"Orvik-Invoke-Key", key_},
-                                   {"Origin", "orvik://localhost"},
+                                   {"Origin", test_support::local_origin},
                                    {"Orvik-Callback", "1"},
                                    {"Orvik-Error", "2"}},
                                   "null"};

@@ -62,7 +62,7 @@ class LocalContentTest : public ::testing::Test {
   }
 
   web::HttpResponse get(const std::string& path) {
-    auto response = platform_->send_scheme_request(webview_, web::HttpRequest{"GET", "orvik://localhost" + path, {}, {}});
+    auto response = platform_->send_scheme_request(webview_, web::HttpRequest{"GET", test_support::local_origin + path, {}, {}});
     EXPECT_TRUE(response) << "no answer for " << path;
     return response.value_or(web::HttpResponse{});
   }
@@ -80,7 +80,7 @@ class LocalContentTest : public ::testing::Test {
 TEST_F(LocalContentTest, RootAndUnknownPagesGetTheLoadingPageWithItsOwnPolicy) {
   start();
   const auto* view = platform_->webview(webview_);
-  EXPECT_EQ(view->options.start_url, "orvik://localhost/index.html");
+  EXPECT_EQ(view->options.start_url, test_support::local_page);
   // The app scheme first, then the bridge scheme.
   ASSERT_EQ(view->options.schemes.size(), 2u);
   EXPECT_EQ(view->options.schemes[0].name, "orvik");
@@ -92,7 +92,7 @@ TEST_F(LocalContentTest, RootAndUnknownPagesGetTheLoadingPageWithItsOwnPolicy) {
     const web::HttpResponse response = get(path);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(header(response, "Content-Type"), "text/html");
-    EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "orvik://localhost");
+    EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), test_support::local_origin);
     const std::string policy = header(response, "Content-Security-Policy");
     EXPECT_NE(policy.find("style-src 'self' 'unsafe-inline'"), std::string::npos) << policy;
     EXPECT_NE(policy.find("'nonce-"), std::string::npos) << policy;
@@ -137,13 +137,13 @@ TEST_F(LocalContentTest, AssetsAreBuiltOffTheUiThreadAndArriveWhole) {
   ASSERT_NE(scheme, view->options.schemes.end());
 
   auto small = std::make_shared<Recording>();
-  scheme->handler(webview_, web::HttpRequest{"GET", "orvik://localhost/small.js", {}, {}}, small);
+  scheme->handler(webview_, web::HttpRequest{"GET", test_support::local_origin + std::string("/small.js"), {}, {}}, small);
   EXPECT_FALSE(small->answer) << "a small asset was built on the UI thread";
   ASSERT_TRUE(platform_->pump_until([&] { return small->answer.has_value(); }));
   EXPECT_EQ(small->answer->body, "go()");
 
   auto big = std::make_shared<Recording>();
-  scheme->handler(webview_, web::HttpRequest{"GET", "orvik://localhost/big.bin", {}, {}}, big);
+  scheme->handler(webview_, web::HttpRequest{"GET", test_support::local_origin + std::string("/big.bin"), {}, {}}, big);
   EXPECT_FALSE(big->answer) << "a large asset was built on the UI thread";
   ASSERT_TRUE(platform_->pump_until([&] { return big->answer.has_value(); }));
   EXPECT_EQ(big->answer->status, 200);
@@ -157,7 +157,7 @@ TEST_F(LocalContentTest, MissingRootPageAnswers500WithThePath) {
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.body, "asset not found: nowhere");
   EXPECT_EQ(header(response, "Content-Type"), "text/plain");
-  EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "orvik://localhost");
+  EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), test_support::local_origin);
 }
 
 }  // namespace

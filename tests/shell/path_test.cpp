@@ -1,5 +1,6 @@
 // The path family on the headless backend: a page posts path commands and gets the flavour's
-// answers, the base folders of the running program, and the argument texts for bad input.
+// answers (the host's program's flavour, and each flavour's rules on any host), the base folders
+// of the running program, and the argument texts for bad input.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,14 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
+// The separator of this host's program: the Windows program answers by the windows flavour.
+#ifdef _WIN32
+constexpr const char* separator = "\\";
+#else
+constexpr const char* separator = "/";
+#endif
+
+// The path family as this host's program has it.
 class PathTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(harness_.setup_error(), ""); }
@@ -66,7 +75,16 @@ class PathTest : public ::testing::Test {
   HeadlessShell harness_{{.data_folder = "orvik-path-test"}};
 };
 
-TEST_F(PathTest, EachCommandAnswersByTheUnixRules) {
+// A shell whose backend has `flavour`, whatever the host's is.
+test_support::HeadlessShellOptions with_flavour(const char* data_folder, const web::Flavour& flavour) {
+  test_support::HeadlessShellOptions options{.data_folder = data_folder};
+  options.settings.flavour = &flavour;
+  return options;
+}
+
+TEST(PathUnixFlavour, EachCommandAnswersByTheUnixRules) {
+  HeadlessShell harness(with_flavour("orvik-path-unix-test", web::unix_flavour()));
+  ASSERT_EQ(harness.setup_error(), "");
   struct Case {
     std::string command;
     std::string payload;
@@ -88,7 +106,8 @@ TEST_F(PathTest, EachCommandAnswersByTheUnixRules) {
       {"is_absolute", R"({"path":"a"})", ok("false")},
   };
   for (const auto& [command, payload, reply] : cases) {
-    EXPECT_EQ(call(command, payload), reply) << command << " " << payload;
+    EXPECT_EQ(harness.call("plugin:path|" + command, payload, "orvik://localhost/index.html"), reply)
+        << command << " " << payload;
   }
 }
 
@@ -121,17 +140,17 @@ TEST_F(PathTest, ArgumentsThatDoNotDecodeAreRefusedWithTheArgumentText) {
   }
 }
 
+// The host's own path arithmetic is the measure: on Windows a rooted path without a drive keeps
+// the current directory's drive.
 TEST_F(PathTest, ResolveStartsFromTheProcessCurrentDirectory) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the unix flavour's rules meet the host's own paths here: they agree only on a POSIX host";
-#endif
   const auto current = platform::current_dir();
   ASSERT_TRUE(current);
-  const std::string expected = (std::filesystem::path(*current) / "b").lexically_normal().string();
-  EXPECT_EQ(call("resolve", R"({"paths":["a","../b/."]})"), ok(quoted(expected)));
-  EXPECT_EQ(call("resolve", R"({"paths":["/etc","x"]})"), ok(R"("/etc/x")"));
+  const std::filesystem::path base(*current);
+  EXPECT_EQ(call("resolve", R"({"paths":["a","../b/."]})"), ok(quoted((base / "b").lexically_normal().string())));
+  EXPECT_EQ(call("resolve", R"({"paths":["/etc","x"]})"), ok(quoted((base / "/etc" / "x").lexically_normal().string())));
 }
 
+// Holds only on Linux: Windows refuses to remove a process's current directory.
 TEST_F(PathTest, ACurrentDirectoryThatIsGoneFailsResolveWithTheSystemsReason) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows refuses to remove a process's current directory";
@@ -147,25 +166,25 @@ TEST_F(PathTest, ACurrentDirectoryThatIsGoneFailsResolveWithTheSystemsReason) {
 }
 
 TEST_F(PathTest, BaseFoldersAreThoseOfTheRunningProgram) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the unix flavour's rules meet the host's own paths here: they agree only on a POSIX host";
-#endif
+  const std::string sep = separator;
   // The web engine's data folder: the headless backend's data folder joined with the identifier.
   const std::string engine_data =
       (harness_.platform().user_data_dir().value() / identifier()).string();
   EXPECT_EQ(call("resolve_directory", R"({"directory":15})"), ok(quoted(engine_data)));
   EXPECT_EQ(call("resolve_directory", R"({"directory":17,"path":"today.log"})"),
-            ok(quoted(engine_data + "/logs/today.log")));
+            ok(quoted(engine_data + sep + "logs" + sep + "today.log")));
 
   // Below the executable's folder a page's path cannot climb out or restart at the root.
   const auto executable_folder = platform::executable_dir();
   ASSERT_TRUE(executable_folder);
   EXPECT_EQ(call("resolve_directory", R"({"directory":11,"path":"../x"})"),
-            ok(quoted(executable_folder->string() + "/_up_/x")));
+            ok(quoted(executable_folder->string() + sep + "_up_" + sep + "x")));
   EXPECT_EQ(call("resolve_directory", R"({"directory":11,"path":"/etc/passwd"})"),
-            ok(quoted(executable_folder->string() + "/_root_/etc/passwd")));
+            ok(quoted(executable_folder->string() + sep + "_root_" + sep + "etc" + sep + "passwd")));
 }
 
+// Holds only on Linux and other Unix systems: Windows names these folders through its
+// known-folder API (the Win32 tier checks those), not HOME and XDG_*.
 TEST_F(PathTest, BaseFoldersFollowTheXdgEnvironment) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows names these folders through its known-folder API, not HOME and XDG_*";
@@ -183,7 +202,7 @@ TEST_F(PathTest, BaseFoldersFollowTheXdgEnvironment) {
 }
 
 TEST(PathWindowsFlavour, TheWindowsFlavourAnswersByTheWindowsRules) {
-  HeadlessShell harness({.data_folder = "orvik-path-windows-test", .settings = {.flavour = &web::windows_flavour()}});
+  HeadlessShell harness(with_flavour("orvik-path-windows-test", web::windows_flavour()));
   ASSERT_EQ(harness.setup_error(), "");
   const auto call = [&](const std::string& command, const std::string& payload) {
     return harness.call("plugin:path|" + command, payload, "http://orvik.localhost/index.html");

@@ -94,7 +94,7 @@ TEST_F(StartupTest, OpensWindowMainOnTheLiveAddressAndExitsWithZeroWhenItCloses)
     EXPECT_EQ(view->options.label, "main");
     EXPECT_EQ(view->options.start_url, config::program_config().windows.front().url.text);
     // While the platform cannot be reached, the window shows the front end's offline page.
-    EXPECT_EQ(view->options.offline_page, "orvik://localhost/offline.html");
+    EXPECT_EQ(view->options.offline_page, test_support::local_origin + std::string("/offline.html"));
     EXPECT_EQ(view->options.data_directory, data_home_ / "tz.co.korvantarivo.desktop");
     EXPECT_TRUE(std::filesystem::is_directory(view->options.data_directory));
     checked = true;

@@ -54,8 +54,17 @@ TEST_F(WindowEventsTest, EveryReportReachesTheWindowTargetWithItsPayload) {
   struct Case {
     WindowEvent event;
     const char* name;
-    const char* payload;
+    std::string payload;
   };
+  // Files as this host's window system names them: Windows hands over UTF-16 paths, and pages get
+  // them as UTF-8.
+#ifdef _WIN32
+  const std::vector<std::filesystem::path> files{L"C:\\Users\\amina\\ripoti ✓.txt", L"D:\\c"};
+  const std::string files_json = R"(["C:\\Users\\amina\\ripoti ✓.txt","D:\\c"])";
+#else
+  const std::vector<std::filesystem::path> files{"/home/u/a b ✓.txt", "/tmp/c"};
+  const std::string files_json = R"(["/home/u/a b ✓.txt","/tmp/c"])";
+#endif
   const std::vector<Case> cases = {
       // Physical pixels as the page's integer types: rounded, clamped at zero and at 32 bits.
       {we::Resized{{1280.4, 839.6}}, "orvik://resize", R"({"width":1280,"height":840})"},
@@ -67,8 +76,8 @@ TEST_F(WindowEventsTest, EveryReportReachesTheWindowTargetWithItsPayload) {
        R"({"scaleFactor":1.5E0,"size":{"width":1920,"height":1260}})"},
       {we::ThemeChanged{platform::Theme::dark}, "orvik://theme-changed", R"("dark")"},
       {we::ThemeChanged{platform::Theme::light}, "orvik://theme-changed", R"("light")"},
-      {we::FileDragEntered{{"/home/u/a b.txt", "/tmp/c"}, {10.5, 20}}, "orvik://drag-enter",
-       R"({"paths":["/home/u/a b.txt","/tmp/c"],"position":{"x":1.05E1,"y":2E1}})"},
+      {we::FileDragEntered{files, {10.5, 20}}, "orvik://drag-enter",
+       R"({"paths":)" + files_json + R"(,"position":{"x":1.05E1,"y":2E1}})"},
       // Drag-over carries the position only: no `paths` key at all.
       {we::FileDragOver{{3, 4}}, "orvik://drag-over", R"({"position":{"x":3E0,"y":4E0}})"},
       {we::FileDropped{{}, {0, 0}}, "orvik://drag-drop", R"({"paths":[],"position":{"x":0E0,"y":0E0}})"},

@@ -76,13 +76,14 @@ TEST_F(WindowFamilyTest, GrantedReadsAnswerTheWindowsState) {
 }
 
 TEST_F(WindowFamilyTest, ResultsAreInDevicePixelsAtTheWindowsScale) {
-  main_window().raise(platform::window_event::ScaleFactorChanged{2, {640, 420}});
+  // The event carries physical pixels, as the window systems report them.
+  main_window().raise(platform::window_event::ScaleFactorChanged{2, {1280, 840}});
   EXPECT_EQ(reply("scale_factor"), "ok 2.0");
   EXPECT_EQ(reply("inner_size"), R"(ok {"width":1280,"height":840})");
   EXPECT_EQ(reply("inner_position"), R"(ok {"x":0,"y":56})");
   // A physical size is divided by the scale before it reaches the window; a logical one is not.
   EXPECT_EQ(reply("set_size", R"({"value":{"Physical":{"width":1000,"height":600}}})"), "ok null");
-  EXPECT_EQ(main_window().inner_size(), (web::Size{500, 300}));
+  EXPECT_EQ(main_window().state().inner.size, (web::Size{500, 300}));
   EXPECT_EQ(reply("set_size", R"({"value":{"Logical":{"width":1000,"height":600}}})"), "ok null");
   EXPECT_EQ(reply("inner_size"), R"(ok {"width":2000,"height":1200})");
 }

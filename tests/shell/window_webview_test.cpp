@@ -52,6 +52,10 @@ TEST_F(WebviewFamilyTest, TheFillingWebviewSitsAtTheOriginWithTheWindowsInnerSiz
   }
   EXPECT_EQ(reply("webview_size", R"({"label":"other"})"), R"(error "webview not found")");
   EXPECT_EQ(reply("internal_toggle_devtools"), R"(error "Command internal_toggle_devtools not found")");
+
+  // At another scale the filling web view is still the client area the window reports.
+  platform_.window_by_label("main")->raise(platform::window_event::ScaleFactorChanged{2, {2560, 1680}});
+  EXPECT_EQ(reply("webview_size"), R"(ok {"width":2560,"height":1680})");
 }
 
 TEST_F(WebviewFamilyTest, BoundsChangeAndFollowTheWindowWhenAutoResizing) {

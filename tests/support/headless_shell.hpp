@@ -17,7 +17,17 @@
 
 namespace orvik::test_support {
 
+// The program's own schemes in the address form of this host's program: the Windows program's
+// engine serves them as http://NAME.localhost, the Linux one's as NAME://localhost.
+#ifdef _WIN32
+inline constexpr const char* local_origin = "http://orvik.localhost";
+inline constexpr const char* local_page = "http://orvik.localhost/index.html";
+inline constexpr const char* bridge_base = "http://ipc.localhost/";
+#else
+inline constexpr const char* local_origin = "orvik://localhost";
 inline constexpr const char* local_page = "orvik://localhost/index.html";
+inline constexpr const char* bridge_base = "ipc://localhost/";
+#endif
 inline constexpr const char* live_page = "https://korvantarivo.co.tz/?src=desktop";
 inline constexpr const char* test_invoke_key = "0123456789abcdefghij";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "app/window_attributes.hpp"
 #include "config/program_config.hpp"
@@ -107,6 +108,79 @@ TEST_F(WindowTest, StateAndChangesAreLogicalPixelsAndEventsPhysicalOnes) {
   const auto moved = delegate.all<window_event::Moved>();
   ASSERT_FALSE(moved.empty());
   EXPECT_EQ(moved.back().outer_position, (web::Position{40 * scale, 30 * scale}));
+}
+
+// Wine's own export, absent from Windows.
+bool under_wine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Run only as the child process of the test below, on a desktop at 150 % under Wine (on Windows
+// at the display's own scale).
+TEST_F(WindowTest, DISABLED_AtAnotherScaleTheInnerSizeIsInTheUnitOfTheSizeEvents) {
+  RecordingWindowDelegate delegate;
+  Window& window = make_window(hidden({.title = "scaled", .size = {400, 300}}), delegate);
+  const double scale = window.scale_factor();
+  if (under_wine()) ASSERT_DOUBLE_EQ(scale, 1.5) << "the desktop's dots per inch did not reach this process";
+  const SIZE client = client_size(native(window));
+  EXPECT_EQ(client.cx, physical(400, scale));
+  EXPECT_EQ(window.inner_size(), (web::Size{static_cast<double>(client.cx), static_cast<double>(client.cy)}));
+  window.apply(window_change::Size{{500, 350}});
+  const auto resized = delegate.all<window_event::Resized>();
+  ASSERT_FALSE(resized.empty());
+  EXPECT_EQ(resized.back().inner_size,
+            (web::Size{static_cast<double>(physical(500, scale)), static_cast<double>(physical(350, scale))}));
+  EXPECT_EQ(window.inner_size(), resized.back().inner_size);
+  EXPECT_EQ(window.state().inner.size, (web::Size{500, 350}));
+}
+
+// The size a window answers is compared with those its events report: at a scale other than 1
+// both must be physical pixels. Wine reads the desktop's dots per inch from the user's settings
+// when a process starts, so the check runs in a child process started after the setting is
+// written (Windows takes a new setting only at the next sign-in).
+TEST(WindowAtAnotherScale, TheInnerSizeIsInTheUnitOfTheSizeEvents) {
+  HKEY desktop = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                            nullptr, &desktop, nullptr),
+            ERROR_SUCCESS);
+  DWORD before = 0;
+  DWORD size = sizeof before;
+  const bool had_value =
+      RegQueryValueExW(desktop, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&before), &size) == ERROR_SUCCESS;
+  const DWORD dpi = 144;
+  ASSERT_EQ(RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi),
+            ERROR_SUCCESS);
+
+  std::wstring program(MAX_PATH, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), MAX_PATH));
+  std::wstring command = L"\"" + program +
+                         L"\" --gtest_also_run_disabled_tests "
+                         L"--gtest_filter=WindowTest.DISABLED_AtAnotherScaleTheInnerSizeIsInTheUnitOfTheSizeEvents";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  const bool started =
+      CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  const DWORD start_error = GetLastError();
+  DWORD status = 1;
+  if (started) {
+    if (WaitForSingleObject(child.hProcess, 60'000) != WAIT_OBJECT_0) TerminateProcess(child.hProcess, 1);
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  if (had_value) {
+    RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before), sizeof before);
+  } else {
+    RegDeleteValueW(desktop, L"LogPixels");
+  }
+  RegCloseKey(desktop);
+  ASSERT_TRUE(started) << compat::error_text(start_error);
+  EXPECT_EQ(status, 0u) << "the child's checks failed (its output is above)";
 }
 
 TEST_F(WindowTest, FocusMovesBetweenWindowsAsFocusAndBlurEvents) {

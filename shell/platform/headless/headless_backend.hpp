@@ -27,7 +27,13 @@ class HeadlessPlatform final : public Platform {
   using Window = HeadlessWindow;
   using Webview = HeadlessWebview;
   struct Settings {
+    // The flavour of the backend this one stands in for: a Windows build's program runs the
+    // Win32 backend, every other build's the GTK one.
+#ifdef _WIN32
+    const web::Flavour* flavour = &web::windows_flavour();
+#else
     const web::Flavour* flavour = &web::unix_flavour();
+#endif
     std::filesystem::path user_data_dir = std::filesystem::temp_directory_path() / "orvik-headless";
     std::optional<RgbaImage> default_window_icon;
     RandomFill random;  // empty: a fixed-seed generator, so runs repeat

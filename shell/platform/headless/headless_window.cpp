@@ -75,7 +75,7 @@ WindowState HeadlessWindow::do_state(Placement placement) const {
 void HeadlessWindow::resize(web::Size size) {
   if (inner_.size == size) return;
   inner_.size = size;
-  report(window_event::Resized{size});
+  report(window_event::Resized{physical(size)});
 }
 
 void HeadlessWindow::set_flag(WindowFlag which, bool on) {
@@ -149,11 +149,12 @@ void HeadlessWindow::raise(const WindowEvent& event) {
     destroy();
     return;
   }
-  if (const auto* resized = std::get_if<window_event::Resized>(&event)) inner_.size = resized->inner_size;
-  if (const auto* scaled = std::get_if<window_event::ScaleFactorChanged>(&event)) {
-    scale_factor_ = scaled->scale_factor;
-    inner_.size = scaled->inner_size;
-  }
+  // Size events carry physical pixels.
+  if (const auto* scaled = std::get_if<window_event::ScaleFactorChanged>(&event)) scale_factor_ = scaled->scale_factor;
+  const web::Size* physical_size = nullptr;
+  if (const auto* resized = std::get_if<window_event::Resized>(&event)) physical_size = &resized->inner_size;
+  if (const auto* scaled = std::get_if<window_event::ScaleFactorChanged>(&event)) physical_size = &scaled->inner_size;
+  if (physical_size) inner_.size = {physical_size->width / scale_factor_, physical_size->height / scale_factor_};
   if (std::holds_alternative<window_event::Focused>(event)) focused_ = true;
   if (std::holds_alternative<window_event::Blurred>(event)) focused_ = false;
   report(event);

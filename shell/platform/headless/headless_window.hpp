@@ -36,7 +36,9 @@ class HeadlessWindow final : public Window {
   void follow_theme() { follow_theme(true); }
 
  private:
-  web::Size do_inner_size() const override { return inner_.size; }
+  // The model keeps logical pixels; sizes are told in physical ones, as the window systems do.
+  web::Size do_inner_size() const override { return physical(inner_.size); }
+  web::Size physical(web::Size logical) const { return {logical.width * scale_factor_, logical.height * scale_factor_}; }
   double do_scale_factor() const override { return scale_factor_; }
   WindowState do_state(Placement placement) const override;
   void do_apply(const WindowChange& change) override;

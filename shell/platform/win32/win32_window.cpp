@@ -176,12 +176,11 @@ void Win32WindowObject::set_menu_bar(HMENU bar, HACCEL accelerators, std::functi
   }
 }
 
-// Logical, as the window's state: the families scale it by the scale factor.
+// Physical, as the size events report it.
 web::Size Win32WindowObject::do_inner_size() const {
   RECT client{};
   if (window_) GetClientRect(window_, &client);
-  const double factor = scale();
-  return {client.right / factor, client.bottom / factor};
+  return {static_cast<double>(client.right), static_cast<double>(client.bottom)};
 }
 
 double Win32WindowObject::do_scale_factor() const {

@@ -26,10 +26,13 @@ constexpr const char* reparent_refusal_text = "cannot reparent when using a Webv
 
 CommandResult null_result() { return bridge::json_result("null"); }
 
-// Where the web view sits in its window: its bounds, or the whole client area when it fills it.
+// Where the web view sits in its window, in logical pixels: its bounds, or the whole client area
+// (which the window answers in physical pixels) when it fills it.
 web::Rect placement(const platform::WebView& webview, const platform::Window& window) {
   if (auto bounds = webview.bounds()) return *bounds;
-  return web::Rect{{0, 0}, window.inner_size()};
+  const web::Size physical = window.inner_size();
+  const double scale = window.scale_factor() > 0 ? window.scale_factor() : 1;
+  return web::Rect{{0, 0}, {physical.width / scale, physical.height / scale}};
 }
 
 // Runs `work(WebView&, Window&)` with the addressed web view and its window.
