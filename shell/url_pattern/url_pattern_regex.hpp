@@ -5,7 +5,11 @@
 // position) pair it has already tried, so a match costs at most program size times input length
 // steps however the pattern is written. (Inside the body of a quantifier that could match the
 // empty string the pair carries one more bit, whether the iteration has consumed anything yet,
-// because ECMAScript rejects an iteration that consumes nothing.) Not supported, and refused when compiling: back
+// because ECMAScript rejects an iteration that consumes nothing.) A look-around is decided once
+// per position; each decision costs its body's size times the length its body can match, so a
+// look-around of bounded length in a repetition keeps the whole match linear in the input, while
+// one of unbounded length (such as "(?=.*x)") can cost up to the input's length at every position
+// it is tested at. Not supported, and refused when compiling: back
 // references, named groups, inline modifiers, property escapes (\p, \P) and string
 // alternatives in sets (\q).
 
@@ -62,11 +66,18 @@ struct RegexInstruction {
 // Quantifiers of possibly empty atoms nest at most this deep.
 constexpr std::size_t kMaxProgressNesting = 16;
 
+// Lengths of text, in code points, where "no bound" is kRegexNoLengthBound.
+constexpr std::size_t kRegexNoLengthBound = static_cast<std::size_t>(-1);
+
 struct RegexLookAround {
   bool ahead = true;
   bool negated = false;
   std::uint32_t start = 0;  // first instruction of the body; the body ends with Match
   std::uint32_t end = 0;    // one past the body's Match
+  // The shortest and longest text the body can match: a look-behind only tries the starts
+  // these allow.
+  std::size_t min_length = 0;
+  std::size_t max_length = kRegexNoLengthBound;
 };
 
 struct RegexProgram {
@@ -89,8 +100,10 @@ class Regex {
   [[nodiscard]] static Result<Regex> compile(std::u32string_view pattern, bool ignore_case);
 
   // ECMAScript exec from index 0: the first (leftmost) match. Element 0 is the whole match,
-  // element i the i-th capturing group.
-  [[nodiscard]] std::optional<std::vector<RegexCapture>> exec(std::u32string_view input) const;
+  // element i the i-th capturing group. `steps`, when given, receives the number of machine
+  // steps the match took (states tried, look-around bodies included): the measure of its work.
+  [[nodiscard]] std::optional<std::vector<RegexCapture>> exec(std::u32string_view input,
+                                                              std::size_t* steps = nullptr) const;
   [[nodiscard]] std::uint32_t capture_count() const { return program_->capture_count; }
 
  private:

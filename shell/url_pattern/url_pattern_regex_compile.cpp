@@ -1,6 +1,7 @@
 // Code generation: the syntax tree of a regular expression becomes the matcher's program.
 
 #include <algorithm>
+#include <utility>
 
 #include "url_pattern/url_pattern_regex_syntax.hpp"
 
@@ -63,7 +64,8 @@ class Emitter {
         return emit_repeat(node);
       case RegexNode::Kind::Look: {
         const auto look_index = static_cast<std::uint32_t>(program_.looks.size());
-        program_.looks.push_back({node.ahead, node.negated, 0, 0});
+        const auto [min_length, max_length] = length_bounds(node.children.front());
+        program_.looks.push_back({node.ahead, node.negated, 0, 0, min_length, max_length});
         add(Op::Look, look_index);
         const std::size_t skip = add(Op::Jump);
         program_.looks[look_index].start = here();
@@ -83,6 +85,49 @@ class Emitter {
   std::size_t add(Op op, std::uint32_t a = 0, std::uint32_t b = 0) {
     program_.instructions.push_back({op, a, b});
     return program_.instructions.size() - 1;
+  }
+
+  // The shortest and longest text `node` can match, in code points; the longest is
+  // kRegexNoLengthBound when there is no bound (or it is too large to count).
+  static std::pair<std::size_t, std::size_t> length_bounds(const RegexNode& node) {
+    constexpr std::size_t none = kRegexNoLengthBound;
+    const auto add = [](std::size_t a, std::size_t b) { return a > none - b ? none : a + b; };
+    const auto times = [](std::size_t a, std::size_t b) {
+      if (a == 0 || b == 0) return std::size_t{0};
+      return a > none / b ? none : a * b;
+    };
+    switch (node.kind) {
+      case RegexNode::Kind::Char:
+      case RegexNode::Kind::Set:
+      case RegexNode::Kind::Any:
+        return {1, 1};
+      case RegexNode::Kind::Sequence: {
+        std::pair<std::size_t, std::size_t> total{0, 0};
+        for (const RegexNode& child : node.children) {
+          const auto [low, high] = length_bounds(child);
+          total = {add(total.first, low), add(total.second, high)};
+        }
+        return total;
+      }
+      case RegexNode::Kind::Alternation: {
+        std::pair<std::size_t, std::size_t> range{none, 0};
+        for (const RegexNode& child : node.children) {
+          const auto [low, high] = length_bounds(child);
+          range = {std::min(range.first, low), std::max(range.second, high)};
+        }
+        if (node.children.empty()) range.first = 0;
+        return range;
+      }
+      case RegexNode::Kind::Group:
+        return length_bounds(node.children.front());
+      case RegexNode::Kind::Repeat: {
+        const auto [low, high] = length_bounds(node.children.front());
+        const std::size_t most = node.max == kRegexUnbounded ? (high == 0 ? 0 : none) : times(high, node.max);
+        return {times(low, node.min), most};
+      }
+      default:  // the empty pattern, assertions and look-arounds consume nothing
+        return {0, 0};
+    }
   }
 
   static bool can_match_empty(const RegexNode& node) {

@@ -31,10 +31,14 @@ bool is_line_terminator(char32_t c) {
 // position contributes to the outcome.
 class VisitedStates {
  public:
-  VisitedStates(const RegexProgram& program, std::uint32_t begin, std::uint32_t end, std::size_t positions)
+  // `forgettable`: the states can be forgotten again, at a cost in proportion to their number
+  // (a look-around body is decided at many positions of one input, each time afresh).
+  VisitedStates(const RegexProgram& program, std::uint32_t begin, std::uint32_t end, std::size_t positions,
+                bool forgettable = false)
       : program_(program),
         begin_(begin),
         positions_(positions),
+        forgettable_(forgettable),
         pages_(((end - begin) * positions + kBitsPerPage - 1) / kBitsPerPage) {}
 
   // Marks the state and tells whether it was new.
@@ -46,7 +50,10 @@ class VisitedStates {
       for (std::size_t i = 0; i < progress.size(); ++i) {
         if (slots[progress[i]] == position) empty_so_far |= std::uint64_t{1} << i;
       }
-      return extended_.insert((std::uint64_t{index} << kMaxProgressNesting) | empty_so_far).second;
+      const std::uint64_t key = (std::uint64_t{index} << kMaxProgressNesting) | empty_so_far;
+      if (!extended_.insert(key).second) return false;
+      if (forgettable_) extended_touched_.push_back(key);
+      return true;
     }
     // Pages are allocated when first touched: a run visits few of the states a long input has.
     auto& page = pages_[index / kBitsPerPage];
@@ -55,7 +62,19 @@ class VisitedStates {
     const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
     if (page[bit / 64] & mask) return false;
     page[bit / 64] |= mask;
+    if (forgettable_) touched_.push_back(index);
     return true;
+  }
+
+  // Forgets every state visited so far (only when constructed forgettable).
+  void forget() {
+    for (const std::size_t index : touched_) {
+      const std::size_t bit = index % kBitsPerPage;
+      pages_[index / kBitsPerPage][bit / 64] &= ~(std::uint64_t{1} << (bit % 64));
+    }
+    touched_.clear();
+    for (const std::uint64_t key : extended_touched_) extended_.erase(key);
+    extended_touched_.clear();
   }
 
  private:
@@ -63,8 +82,11 @@ class VisitedStates {
   const RegexProgram& program_;
   std::uint32_t begin_;
   std::size_t positions_;
+  bool forgettable_;
   std::vector<std::unique_ptr<std::uint64_t[]>> pages_;
   std::unordered_set<std::uint64_t> extended_;
+  std::vector<std::size_t> touched_;
+  std::vector<std::uint64_t> extended_touched_;
 };
 
 class Machine {
@@ -72,7 +94,10 @@ class Machine {
   Machine(const RegexProgram& program, std::u32string_view input)
       : program_(program),
         input_(input),
-        look_results_(program.looks.size() * (input.size() + 1), 0) {}
+        look_results_(program.looks.size() * (input.size() + 1), 0),
+        look_visited_(program.looks.size()) {}
+
+  [[nodiscard]] std::size_t steps() const { return steps_; }
 
   // Runs from instruction `start` at `position` (the instructions of the main program or of one
   // look-around body). When `required_end` is set a Match counts only at that position.
@@ -96,7 +121,7 @@ class Machine {
       }
       std::uint32_t pc = job.pc;
       std::size_t at = job.position;
-      while (visited.visit(pc, at, slots)) {
+      while ((++steps_, visited.visit(pc, at, slots))) {
         const RegexInstruction& instruction = program_.instructions[pc];
         bool proceed = true;
         switch (instruction.op) {
@@ -169,32 +194,47 @@ class Machine {
 
   bool look(std::uint32_t index, std::size_t position) {
     std::int8_t& cached = look_results_[index * (input_.size() + 1) + position];
-    if (cached == 0) cached = evaluate_look(program_.looks[index], position) ? 1 : 2;
+    if (cached == 0) cached = evaluate_look(index, position) ? 1 : 2;
     return cached == 1;
   }
 
-  bool evaluate_look(const RegexLookAround& look, std::size_t position) {
+  bool evaluate_look(std::uint32_t index, std::size_t position) {
+    const RegexLookAround& look = program_.looks[index];
+    // The states a decision explored say nothing of the next one (a look-behind's outcome
+    // depends on where it must end), so each decision starts afresh. One table serves them all,
+    // forgetting what the last one touched, so that a decision costs what it explores and not
+    // the size of the input.
+    auto& visited = look_visited_[index];
+    if (!visited) {
+      visited = std::make_unique<VisitedStates>(program_, look.start, look.end, input_.size() + 1, true);
+    }
     std::vector<std::size_t> scratch(slot_count(program_), kUnset);
-    VisitedStates visited(program_, look.start, look.end, input_.size() + 1);
     bool found = false;
     if (look.ahead) {
-      found = run(look.start, position, kUnset, scratch, visited);
-    } else {
-      for (std::size_t start = position + 1; start-- > 0 && !found;) {
-        found = run(look.start, start, position, scratch, visited);
+      found = run(look.start, position, kUnset, scratch, *visited);
+    } else if (look.min_length <= position) {
+      // The body matches text ending here, so it can only start where its length allows,
+      // nearest first.
+      const std::size_t nearest = position - look.min_length;
+      const std::size_t farthest = look.max_length >= position ? 0 : position - look.max_length;
+      for (std::size_t start = nearest + 1; start-- > farthest && !found;) {
+        found = run(look.start, start, position, scratch, *visited);
       }
     }
+    visited->forget();
     return found != look.negated;
   }
 
   const RegexProgram& program_;
   std::u32string_view input_;
   std::vector<std::int8_t> look_results_;  // 0 unknown, 1 holds, 2 fails
+  std::vector<std::unique_ptr<VisitedStates>> look_visited_;  // per look-around, made when first needed
+  std::size_t steps_ = 0;
 };
 
 }  // namespace
 
-std::optional<std::vector<RegexCapture>> Regex::exec(std::u32string_view input) const {
+std::optional<std::vector<RegexCapture>> Regex::exec(std::u32string_view input, std::size_t* steps) const {
   const RegexProgram& program = *program_;
   Machine machine(program, input);
   std::vector<std::size_t> slots(slot_count(program), kUnset);
@@ -204,7 +244,9 @@ std::optional<std::vector<RegexCapture>> Regex::exec(std::u32string_view input) 
                         program.instructions[1].op == Op::InputStart;
   const std::size_t last_start = anchored ? 0 : input.size();
   for (std::size_t start = 0; start <= last_start; ++start) {
-    if (!machine.run(0, start, kUnset, slots, visited)) continue;
+    const bool found = machine.run(0, start, kUnset, slots, visited);
+    if (steps != nullptr) *steps = machine.steps();
+    if (!found) continue;
     std::vector<RegexCapture> captures;
     captures.reserve(program.capture_count + 1);
     for (std::size_t group = 0; group <= program.capture_count; ++group) {

@@ -378,6 +378,15 @@ TEST(UrlPatternRegex, MatchesWithEcmaScriptPriorityAndCaptures) {
       {"^(?!ab)(a)", "abc", false, {}, false},
       {"(?<=x)(y)", "axy", false, {"y", "y"}},
       {"(?<!x)(y)", "xy", false, {}, false},
+      // A look-behind's body ends where it is tested and starts wherever its length allows.
+      {"(?<=ab|c)(d)", "xabd", false, {"d", "d"}},
+      {"(?<=ab|c)(d)", "xbd", false, {}, false},
+      {"(?<=a{2,3})(b)", "xaab", false, {"b", "b"}},
+      {"^a(?<=a{2,3})(b)", "ab", false, {}, false},
+      {"(?<=^x.*)(z)", "xyyyz", false, {"z", "z"}},
+      {"(?<=^y.*)(z)", "xyyyz", false, {}, false},
+      {"^(?:(?<![a-z]{2}).)*$", "ab1", false, {}, false},
+      {"^(?:(?<![a-z]{2}).)*$", "a1b2", false, {"a1b2"}},
       // Sets of the unicode-sets mode: ranges, nested classes, difference and intersection.
       {"^([[a-z]--[aeiou]]+)$", "xyz", false, {"xyz", "xyz"}},
       {"^([[a-z]--[aeiou]]+)$", "xaz", false, {}, false},
@@ -422,6 +431,21 @@ TEST(UrlPatternRegex, NestedQuantifiersOnLongInputFailWithoutBlowingUp) {
     auto regex = Regex::compile(to_code_points(pattern), false);
     ASSERT_TRUE(regex) << pattern;
     EXPECT_FALSE(regex->exec(to_code_points(input))) << pattern;
+  }
+}
+
+// A look-around in a repetition is decided at every position of the input; one of bounded length
+// must cost work in proportion to that length there, not to the input's (a look-behind trying
+// every earlier start made these quadratic: millions of steps on a few thousand characters).
+TEST(UrlPatternRegex, LookAroundsInARepetitionTakeStepsLinearInTheInput) {
+  const std::u32string input(4000, U'a');
+  for (const char* pattern : {"^(?:(?<!x).)*$", "^a(?:(?<=[a-z]{1,3}).)+$", "^(?:(?!\\.\\.).)*$",
+                              "^(?:(?<!(?=a)b).)*$"}) {
+    auto regex = Regex::compile(to_code_points(pattern), false);
+    ASSERT_TRUE(regex) << pattern;
+    std::size_t steps = 0;
+    EXPECT_TRUE(regex->exec(input, &steps)) << pattern;
+    EXPECT_LT(steps, 40 * (input.size() + 1)) << pattern;
   }
 }
 
