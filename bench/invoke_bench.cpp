@@ -20,6 +20,10 @@
 // process RSS <= floor + 10 MiB after load and <= floor + 100 MiB after five replies.
 //
 //   orvik_bench_invoke [rounds] [calls per round] [warm-up calls] [bytes replies per round]
+//
+// With ORVIK_BENCH_BEFORE set to a folder that holds an earlier build's orvik-bench-client and
+// orvik-bench-local-client, each round runs those too, so a change is measured against the client
+// before it in the same rounds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -253,9 +257,14 @@ int main(int argc, char** argv) {
   server.serve("/local-bench.html?" + bytes_query, {.body = file_text(ORVIK_BENCH_LOCAL_PAGE)});
   const std::string bytes_floor_url =
       "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/local-bench.html?" + bytes_query;
-  BytesSeries bytes_floor, bytes_client;
+  BytesSeries bytes_floor, bytes_client, bytes_before;
+  const char* before_folder = std::getenv("ORVIK_BENCH_BEFORE");
+  const bool with_before = before_folder != nullptr && *before_folder != 0;
+  const std::string before_client = with_before ? (std::filesystem::path(before_folder) / "orvik-bench-client").string() : "";
+  const std::string before_local_client =
+      with_before ? (std::filesystem::path(before_folder) / "orvik-bench-local-client").string() : "";
 
-  Series floor, scheme, posting;
+  Series floor, scheme, posting, posting_before, scheme_before;
   for (int run_index = 0; run_index < runs; ++run_index) {
     auto floor_output = run({ORVIK_BENCH_FLOOR, floor_url, (data_home / "floor").string()}, data_home, "floor");
     auto client_output = run({ORVIK_BENCH_CLIENT}, data_home, "posting");
@@ -263,6 +272,13 @@ int main(int argc, char** argv) {
     if (!collect(*floor_output, "floor", rounds, floor) || !collect(*client_output, "scheme", rounds, scheme) ||
         !collect(*client_output, "posting", rounds, posting)) {
       return 1;
+    }
+    if (with_before) {
+      auto before_output = run({before_client}, data_home, "posting");
+      if (!before_output || !collect(*before_output, "scheme", rounds, scheme_before) ||
+          !collect(*before_output, "posting", rounds, posting_before)) {
+        return 1;
+      }
     }
     if (replies <= 0) continue;
     auto floor_bytes = run_bytes({ORVIK_BENCH_BYTES_FLOOR, bytes_floor_url, (data_home / "floor").string(),
@@ -272,6 +288,11 @@ int main(int argc, char** argv) {
     if (!floor_bytes || !client_bytes) return 1;
     bytes_floor.add(*floor_bytes);
     bytes_client.add(*client_bytes);
+    if (with_before) {
+      auto before_bytes = run_bytes({before_local_client}, data_home, bytes_query);
+      if (!before_bytes) return 1;
+      bytes_before.add(*before_bytes);
+    }
   }
   std::filesystem::remove_all(data_home);
 
@@ -280,9 +301,18 @@ int main(int argc, char** argv) {
   print("floor", floor);
   print("posting", posting);
   print("scheme", scheme);
+  if (with_before) {
+    print("posting<", posting_before);
+    print("scheme<", scheme_before);
+  }
   const double floor_median = percentile(floor.samples, 0.5);
   std::printf("posting road median / floor median: %.2f (target <= 0.9); scheme road: %.2f\n",
               percentile(posting.samples, 0.5) / floor_median, percentile(scheme.samples, 0.5) / floor_median);
+  if (with_before) {
+    std::printf("before (<): posting road / floor: %.2f; scheme road: %.2f\n",
+                percentile(posting_before.samples, 0.5) / floor_median,
+                percentile(scheme_before.samples, 0.5) / floor_median);
+  }
   // Each run's client beside the floor run just before it: the machine's load drifts between runs.
   std::vector<double> paired;
   for (std::size_t index = 0; index < posting.round_medians.size(); ++index) {
@@ -303,6 +333,11 @@ int main(int argc, char** argv) {
   }
   std::printf("  floor %.1f MB/s, invoke %.1f MB/s (medians): ratio %.3f (target >= 0.6); run by run:%s\n", floor_rate,
               client_rate, client_rate / floor_rate, listed(rate_pairs, " %.3f").c_str());
+  if (with_before) {
+    const double before_rate = megabytes_per_second(percentile(bytes_before.ms, 0.5));
+    std::printf("  before: invoke ms:%s\n  before: invoke %.1f MB/s: ratio %.3f\n", listed(bytes_before.ms, " %.1f").c_str(),
+                before_rate, before_rate / floor_rate);
+  }
 
   const auto memory = [&](const char* what, const std::vector<double>& floor_mib, const std::vector<double>& client_mib,
                           double allowance) {
@@ -315,5 +350,10 @@ int main(int argc, char** argv) {
   memory("after load", bytes_floor.loaded_mib, bytes_client.loaded_mib, 10);
   const std::string after = "after " + std::to_string(replies) + " replies";
   memory(after.c_str(), bytes_floor.after_mib, bytes_client.after_mib, 100);
+  if (with_before) {
+    std::printf("before:\n");
+    memory("after load", bytes_floor.loaded_mib, bytes_before.loaded_mib, 10);
+    memory(after.c_str(), bytes_floor.after_mib, bytes_before.after_mib, 100);
+  }
   return 0;
 }

@@ -10,7 +10,8 @@
 //   message_from_document  "(ssbtt)" body, document address, main frame, frame, token
 //   document_created       "(tbts)"  frame, main frame, token, address
 //   document_gone          "(tt)"    frame, token
-// UI process -> web process (user messages to the page):
+// UI process -> web process (user messages to the page, or the reply to a message_from_document,
+// which travels in one order with them; an empty reply carries nothing):
 //   deliver_script         "(tts)"   frame, token, script
 //   deliver_bytes          "(ttsay)" frame, token, function script, bytes
 
