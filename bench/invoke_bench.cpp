@@ -4,7 +4,7 @@
 //   - scheme road: a remote page of the test server on 127.0.0.1 calls "plugin:bench|ping";
 //   - posting road: a local page, whose policy does not admit the bridge scheme, does the same;
 //   - floor: the minimal WebKitGTK program's page posts to its message handler.
-// Each round starts the floor and the benchmark client once (alternating, so both see the same
+// Each round starts the floor and the benchmark client (once per road; alternating, so all see the same
 // machine load). Round trips are timed on the native side: the time between two calls in a row
 // is one whole round trip, read with the steady clock (the page's clock ticks in 1 ms steps). The
 // page also times its whole loop and divides by the count.
@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -142,12 +143,14 @@ bool collect(const std::string& output, const std::string& label, int rounds, Se
 // of `last_label` (page console and native output come on different streams); its whole output,
 // or nothing.
 std::optional<std::string> run(const std::vector<std::string>& command, const std::filesystem::path& data_home,
-                               const std::string& last_label) {
+                               const std::string& last_label, const std::string& start_page = {}) {
   std::filesystem::remove_all(data_home);
   std::filesystem::create_directories(data_home);
-  ClientProcess process(command, {{"XDG_DATA_HOME", data_home.string()},
-                                  {"ORVIK_CONSOLE_TO_STDOUT", "1"},
-                                  {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
+  std::map<std::string, std::string> environment{{"XDG_DATA_HOME", data_home.string()},
+                                                 {"ORVIK_CONSOLE_TO_STDOUT", "1"},
+                                                 {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+  if (!start_page.empty()) environment.emplace("ORVIK_TEST_START_PAGE", start_page);
+  ClientProcess process(command, environment);
   const bool done = process.wait_for_output("BENCH-DONE", 120s) &&
                     process.wait_for_output("BENCH-REPORTED " + last_label, 10s);
   std::string output = process.output() + "\n" + process.error_output();
@@ -243,12 +246,12 @@ int main(int argc, char** argv) {
   const int warmup = argc > 3 ? std::atoi(argv[3]) : 50;
   const int replies = argc > 4 ? std::atoi(argv[4]) : 5;
 
-  const std::string posting_address =
-      "orvik://localhost/invoke-bench.html?n=" + std::to_string(rounds) + "&w=" + std::to_string(warmup);
+  // A web page cannot send the window to local content: the posting road runs in a client of its
+  // own that opens the local page first.
+  const std::string posting_page = "invoke-bench.html?n=" + std::to_string(rounds) + "&w=" + std::to_string(warmup);
   TestServer server(ORVIK_ENGINE_TEST_PORT);
   server.serve("/?src=desktop",
-               {.body = replaced(remote_page, "LOOP",
-                                 loop("scheme", rounds, warmup, "location.href = '" + posting_address + "';"))});
+               {.body = replaced(remote_page, "LOOP", loop("scheme", rounds, warmup, "console.log('BENCH-DONE');"))});
   server.serve("/floor", {.body = replaced(floor_page, "LOOP", loop("floor", rounds, warmup, "console.log('BENCH-DONE');"))});
   const std::string floor_url = "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/floor";
   const auto data_home = std::filesystem::temp_directory_path() / "orvik-invoke-bench";
@@ -267,18 +270,19 @@ int main(int argc, char** argv) {
   Series floor, scheme, posting, posting_before, scheme_before;
   for (int run_index = 0; run_index < runs; ++run_index) {
     auto floor_output = run({ORVIK_BENCH_FLOOR, floor_url, (data_home / "floor").string()}, data_home, "floor");
-    auto client_output = run({ORVIK_BENCH_CLIENT}, data_home, "posting");
-    if (!floor_output || !client_output) return 1;
-    if (!collect(*floor_output, "floor", rounds, floor) || !collect(*client_output, "scheme", rounds, scheme) ||
-        !collect(*client_output, "posting", rounds, posting)) {
+    auto posting_output = run({ORVIK_BENCH_CLIENT}, data_home, "posting", posting_page);
+    auto before_output = with_before ? run({before_client}, data_home, "posting", posting_page) : std::nullopt;
+    auto scheme_output = run({ORVIK_BENCH_CLIENT}, data_home, "scheme");
+    auto before_scheme_output = with_before ? run({before_client}, data_home, "scheme") : std::nullopt;
+    if (!floor_output || !posting_output || !scheme_output) return 1;
+    if (!collect(*floor_output, "floor", rounds, floor) || !collect(*scheme_output, "scheme", rounds, scheme) ||
+        !collect(*posting_output, "posting", rounds, posting)) {
       return 1;
     }
-    if (with_before) {
-      auto before_output = run({before_client}, data_home, "posting");
-      if (!before_output || !collect(*before_output, "scheme", rounds, scheme_before) ||
-          !collect(*before_output, "posting", rounds, posting_before)) {
-        return 1;
-      }
+    if (with_before && (!before_output || !before_scheme_output ||
+                        !collect(*before_scheme_output, "scheme", rounds, scheme_before) ||
+                        !collect(*before_output, "posting", rounds, posting_before))) {
+      return 1;
     }
     if (replies <= 0) continue;
     auto floor_bytes = run_bytes({ORVIK_BENCH_BYTES_FLOOR, bytes_floor_url, (data_home / "floor").string(),
