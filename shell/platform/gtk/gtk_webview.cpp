@@ -32,9 +32,19 @@ WebKitUserMessage* delivery_message(web::DocumentId document, web::DocumentDeliv
       g_variant_new("(tts@ay)", document.frame, document.token, bytes_delivery.function.c_str(), array));
 }
 
+// The longest message (with its terminator) whose call is answered through the message's reply.
+constexpr gsize answered_message_limit = 64 * 1024;
+
 gboolean release_message(gpointer message) {
   g_object_unref(message);
   return G_SOURCE_REMOVE;
+}
+
+// A message whose call went back another way still gets its reply, an empty one, so that the web
+// process lets go of what waits for it.
+gboolean answer_empty_and_release(gpointer message) {
+  webkit_user_message_send_reply(WEBKIT_USER_MESSAGE(message), webkit_user_message_new(web::no_answer_message, nullptr));
+  return release_message(message);
 }
 
 // Answers a posted message through the engine's reply to it. The engine sends the answer on the
@@ -45,8 +55,8 @@ class GtkMessageReply final : public MessageReply {
   GtkMessageReply(WebKitUserMessage* message, web::DocumentId document)
       : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))), document_(document) {}
   ~GtkMessageReply() override {
-    // The last reference answers an unanswered message, which only the UI thread may do.
-    g_main_context_invoke(nullptr, release_message, message_);
+    // Only the UI thread may answer the message or let it go.
+    g_main_context_invoke(nullptr, sent_ ? release_message : answer_empty_and_release, message_);
   }
   GtkMessageReply(const GtkMessageReply&) = delete;
   GtkMessageReply& operator=(const GtkMessageReply&) = delete;
@@ -160,8 +170,11 @@ void GtkWebviewObject::on_document_message(WebKitUserMessage* message, GVariant*
   guint64 token = 0;
   g_variant_get(parameters, "(&s&sbtt)", &body, &url, &main_frame, &frame, &token);
   const web::DocumentId document{frame, token};
-  delegate().message_posted(id(), PostedMessage{body, url, document, main_frame != FALSE,
-                                                std::make_shared<GtkMessageReply>(message, document)});
+  // The answer keeps the message, text and all, until the call replies: a long message is let go
+  // at once (its call takes long enough that the road back is no matter) and answered by delivery.
+  std::shared_ptr<MessageReply> reply;
+  if (size <= answered_message_limit) reply = std::make_shared<GtkMessageReply>(message, document);
+  delegate().message_posted(id(), PostedMessage{body, url, document, main_frame != FALSE, std::move(reply)});
 }
 
 void GtkWebviewObject::on_document_created(GVariant* parameters) {
