@@ -4,7 +4,7 @@
 //   - scheme road: a remote page of the test server on 127.0.0.1 calls "plugin:bench|ping";
 //   - posting road: a local page, whose policy does not admit the bridge scheme, does the same;
 //   - floor: the minimal WebKitGTK program's page posts to its message handler.
-// Each round starts the floor and the benchmark client once (alternating, so both see the same
+// Each round starts the floor and the benchmark client (once per road; alternating, so all see the same
 // machine load). Round trips are timed on the native side: the time between two calls in a row
 // is one whole round trip, read with the steady clock (the page's clock ticks in 1 ms steps). The
 // page also times its whole loop and divides by the count.
@@ -20,6 +20,10 @@
 // process RSS <= floor + 10 MiB after load and <= floor + 100 MiB after five replies.
 //
 //   orvik_bench_invoke [rounds] [calls per round] [warm-up calls] [bytes replies per round]
+//
+// With ORVIK_BENCH_BEFORE set to a folder that holds an earlier build's orvik-bench-client and
+// orvik-bench-local-client, each round runs those too, so a change is measured against the client
+// before it in the same rounds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -138,12 +143,14 @@ bool collect(const std::string& output, const std::string& label, int rounds, Se
 // of `last_label` (page console and native output come on different streams); its whole output,
 // or nothing.
 std::optional<std::string> run(const std::vector<std::string>& command, const std::filesystem::path& data_home,
-                               const std::string& last_label) {
+                               const std::string& last_label, const std::string& start_page = {}) {
   std::filesystem::remove_all(data_home);
   std::filesystem::create_directories(data_home);
-  ClientProcess process(command, {{"XDG_DATA_HOME", data_home.string()},
-                                  {"ORVIK_CONSOLE_TO_STDOUT", "1"},
-                                  {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
+  std::map<std::string, std::string> environment{{"XDG_DATA_HOME", data_home.string()},
+                                                 {"ORVIK_CONSOLE_TO_STDOUT", "1"},
+                                                 {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+  if (!start_page.empty()) environment.emplace("ORVIK_TEST_START_PAGE", start_page);
+  ClientProcess process(command, environment);
   const bool done = process.wait_for_output("BENCH-DONE", 120s) &&
                     process.wait_for_output("BENCH-REPORTED " + last_label, 10s);
   std::string output = process.output() + "\n" + process.error_output();
@@ -239,12 +246,12 @@ int main(int argc, char** argv) {
   const int warmup = argc > 3 ? std::atoi(argv[3]) : 50;
   const int replies = argc > 4 ? std::atoi(argv[4]) : 5;
 
-  const std::string posting_address =
-      "orvik://localhost/invoke-bench.html?n=" + std::to_string(rounds) + "&w=" + std::to_string(warmup);
+  // A web page cannot send the window to local content: the posting road runs in a client of its
+  // own that opens the local page first.
+  const std::string posting_page = "invoke-bench.html?n=" + std::to_string(rounds) + "&w=" + std::to_string(warmup);
   TestServer server(ORVIK_ENGINE_TEST_PORT);
   server.serve("/?src=desktop",
-               {.body = replaced(remote_page, "LOOP",
-                                 loop("scheme", rounds, warmup, "location.href = '" + posting_address + "';"))});
+               {.body = replaced(remote_page, "LOOP", loop("scheme", rounds, warmup, "console.log('BENCH-DONE');"))});
   server.serve("/floor", {.body = replaced(floor_page, "LOOP", loop("floor", rounds, warmup, "console.log('BENCH-DONE');"))});
   const std::string floor_url = "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/floor";
   const auto data_home = std::filesystem::temp_directory_path() / "orvik-invoke-bench";
@@ -253,15 +260,28 @@ int main(int argc, char** argv) {
   server.serve("/local-bench.html?" + bytes_query, {.body = file_text(ORVIK_BENCH_LOCAL_PAGE)});
   const std::string bytes_floor_url =
       "http://127.0.0.1:" + std::to_string(ORVIK_ENGINE_TEST_PORT) + "/local-bench.html?" + bytes_query;
-  BytesSeries bytes_floor, bytes_client;
+  BytesSeries bytes_floor, bytes_client, bytes_before;
+  const char* before_folder = std::getenv("ORVIK_BENCH_BEFORE");
+  const bool with_before = before_folder != nullptr && *before_folder != 0;
+  const std::string before_client = with_before ? (std::filesystem::path(before_folder) / "orvik-bench-client").string() : "";
+  const std::string before_local_client =
+      with_before ? (std::filesystem::path(before_folder) / "orvik-bench-local-client").string() : "";
 
-  Series floor, scheme, posting;
+  Series floor, scheme, posting, posting_before, scheme_before;
   for (int run_index = 0; run_index < runs; ++run_index) {
     auto floor_output = run({ORVIK_BENCH_FLOOR, floor_url, (data_home / "floor").string()}, data_home, "floor");
-    auto client_output = run({ORVIK_BENCH_CLIENT}, data_home, "posting");
-    if (!floor_output || !client_output) return 1;
-    if (!collect(*floor_output, "floor", rounds, floor) || !collect(*client_output, "scheme", rounds, scheme) ||
-        !collect(*client_output, "posting", rounds, posting)) {
+    auto posting_output = run({ORVIK_BENCH_CLIENT}, data_home, "posting", posting_page);
+    auto before_output = with_before ? run({before_client}, data_home, "posting", posting_page) : std::nullopt;
+    auto scheme_output = run({ORVIK_BENCH_CLIENT}, data_home, "scheme");
+    auto before_scheme_output = with_before ? run({before_client}, data_home, "scheme") : std::nullopt;
+    if (!floor_output || !posting_output || !scheme_output) return 1;
+    if (!collect(*floor_output, "floor", rounds, floor) || !collect(*scheme_output, "scheme", rounds, scheme) ||
+        !collect(*posting_output, "posting", rounds, posting)) {
+      return 1;
+    }
+    if (with_before && (!before_output || !before_scheme_output ||
+                        !collect(*before_scheme_output, "scheme", rounds, scheme_before) ||
+                        !collect(*before_output, "posting", rounds, posting_before))) {
       return 1;
     }
     if (replies <= 0) continue;
@@ -272,6 +292,11 @@ int main(int argc, char** argv) {
     if (!floor_bytes || !client_bytes) return 1;
     bytes_floor.add(*floor_bytes);
     bytes_client.add(*client_bytes);
+    if (with_before) {
+      auto before_bytes = run_bytes({before_local_client}, data_home, bytes_query);
+      if (!before_bytes) return 1;
+      bytes_before.add(*before_bytes);
+    }
   }
   std::filesystem::remove_all(data_home);
 
@@ -280,9 +305,18 @@ int main(int argc, char** argv) {
   print("floor", floor);
   print("posting", posting);
   print("scheme", scheme);
+  if (with_before) {
+    print("posting<", posting_before);
+    print("scheme<", scheme_before);
+  }
   const double floor_median = percentile(floor.samples, 0.5);
   std::printf("posting road median / floor median: %.2f (target <= 0.9); scheme road: %.2f\n",
               percentile(posting.samples, 0.5) / floor_median, percentile(scheme.samples, 0.5) / floor_median);
+  if (with_before) {
+    std::printf("before (<): posting road / floor: %.2f; scheme road: %.2f\n",
+                percentile(posting_before.samples, 0.5) / floor_median,
+                percentile(scheme_before.samples, 0.5) / floor_median);
+  }
   // Each run's client beside the floor run just before it: the machine's load drifts between runs.
   std::vector<double> paired;
   for (std::size_t index = 0; index < posting.round_medians.size(); ++index) {
@@ -303,6 +337,11 @@ int main(int argc, char** argv) {
   }
   std::printf("  floor %.1f MB/s, invoke %.1f MB/s (medians): ratio %.3f (target >= 0.6); run by run:%s\n", floor_rate,
               client_rate, client_rate / floor_rate, listed(rate_pairs, " %.3f").c_str());
+  if (with_before) {
+    const double before_rate = megabytes_per_second(percentile(bytes_before.ms, 0.5));
+    std::printf("  before: invoke ms:%s\n  before: invoke %.1f MB/s: ratio %.3f\n", listed(bytes_before.ms, " %.1f").c_str(),
+                before_rate, before_rate / floor_rate);
+  }
 
   const auto memory = [&](const char* what, const std::vector<double>& floor_mib, const std::vector<double>& client_mib,
                           double allowance) {
@@ -315,5 +354,10 @@ int main(int argc, char** argv) {
   memory("after load", bytes_floor.loaded_mib, bytes_client.loaded_mib, 10);
   const std::string after = "after " + std::to_string(replies) + " replies";
   memory(after.c_str(), bytes_floor.after_mib, bytes_client.after_mib, 100);
+  if (with_before) {
+    std::printf("before:\n");
+    memory("after load", bytes_floor.loaded_mib, bytes_before.loaded_mib, 10);
+    memory(after.c_str(), bytes_floor.after_mib, bytes_before.after_mib, 100);
+  }
   return 0;
 }

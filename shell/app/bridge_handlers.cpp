@@ -135,7 +135,7 @@ platform::SchemeHandler bridge_scheme_handler(Shell& shell) {
           answer->respond(std::move(response));
         });
       });
-      shell.calls().enter(std::move(call), std::move(caller), std::move(responder), Road::scheme);
+      shell.calls().enter(std::move(call), std::move(caller), std::move(responder), bridge::Road::scheme);
     };
     if (request.body.size() <= read_at_once_limit) {
       act(bridge::handle_ipc_request(request, webview.has_value()));
@@ -164,20 +164,22 @@ platform::MessageHandler posted_message_handler(Shell& shell) {
     shell.host().add_document(document);
     const bridge::DocumentSink sender(shell.host(), document);
     const std::size_t size = message.body.size();
-    reading->submit(size, [&shell, entry = *entry, sender, message = std::move(message)]() -> OrderedReading::Act {
-      auto outcome = bridge::receive_posted_message(message.body, message.document_url);
-      return [&shell, entry, sender, outcome = std::move(outcome)]() mutable {
-        // Everything for this call goes to the document that posted it, and nowhere once it is gone.
-        auto deliver = [sender](web::DocumentDelivery delivery) { (void)sender.deliver(std::move(delivery)); };
+    reading->submit(size, [&shell, entry = *entry, sender, message = std::move(message)]() mutable -> OrderedReading::Act {
+      auto outcome = bridge::receive_posted_message(std::move(message.body), message.document_url);
+      return [&shell, entry, sender, reply = std::move(message.reply), outcome = std::move(outcome)]() mutable {
+        // Everything for this call goes to the document that posted it, and nowhere once it is
+        // gone; its first script or bytes may answer the message that carried it.
+        auto deliver = [&host = shell.host(), document = sender.document(), reply = std::move(reply)](
+                           web::DocumentDelivery delivery) { (void)host.answer(document, std::move(delivery), reply); };
         std::visit(Overloaded{
-                       [&](bridge::PostedCallReady& ready) {
+                       [&](bridge::PostedCall& posted) {
+                         auto& request = posted.request;
                          auto responder = bridge::make_posting_responder(
-                             {ready.request.command, ready.request.callback, ready.request.error,
-                              ready.custom_protocol_ipc_blocked},
-                             deliver, response_channel(shell, sender));
+                             {request.command, request.callback, request.error, posted.custom_protocol_ipc_blocked},
+                             std::move(deliver), response_channel(shell, sender));
                          bridge::Caller caller{entry.window_label, entry.label, sender, &shell.channel_data()};
-                         shell.calls().enter(std::move(ready.request), std::move(caller), std::move(responder),
-                                             Road::posting);
+                         shell.calls().enter(std::move(request), std::move(caller), std::move(responder),
+                                             bridge::Road::posting);
                        },
                        [&](bridge::PostedMessageRejected& rejected) {
                          deliver(web::ScriptDelivery{std::move(rejected.script)});

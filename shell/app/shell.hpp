@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app_context.hpp"
-#include "app/call_pipeline.hpp"
+#include "bridge/call_pipeline.hpp"
 #include "app/window_events.hpp"
 #include "bridge/channel_data_queue.hpp"
 #include "bridge/event_bus.hpp"
@@ -65,7 +65,7 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   const std::string& invocation_script() const { return invocation_script_; }
   const Env& env() const { return env_; }
   const bridge::FamilyRegistry& families() const { return families_; }
-  const CallPipeline& calls() const { return calls_; }
+  const bridge::CallPipeline& calls() const { return calls_; }
   // The live windows, web views and documents (any thread).
   host::HostRegistry& host() { return host_; }
   const host::HostRegistry& host() const { return host_; }
@@ -115,7 +115,7 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   // After the registry and channel data: channel ends that families hold still deliver their end
   // notices while the families go.
   bridge::FamilyRegistry families_;
-  CallPipeline calls_;
+  bridge::CallPipeline calls_;
   Env env_;
   platform::MessageHandler on_message_;
   TaskRuntime tasks_;  // last: its workers stop first, before what their tasks use

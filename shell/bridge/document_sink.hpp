@@ -18,8 +18,9 @@ inline constexpr std::string_view document_gone_text = "failed to send message t
 class DocumentHost {
  public:
   virtual ~DocumentHost() = default;
-  // Queues `delivery` for the document, after everything queued for it before; fails when the
-  // document is gone. Any thread; nothing runs in place.
+  // Hands `delivery` to the document after everything made for it before; fails when the
+  // document is gone. Any thread; no script and no caller code runs in place (on the UI thread
+  // the delivery may go to the web view at once).
   [[nodiscard]] virtual Status deliver(const web::DocumentRef& document,
                                        web::DocumentDelivery delivery) const = 0;
   [[nodiscard]] virtual bool is_live(const web::DocumentRef& document) const = 0;

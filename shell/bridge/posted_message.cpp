@@ -1,5 +1,6 @@
 #include "bridge/posted_message.hpp"
 
+#include <memory>
 #include <utility>
 
 #include <boost/json/object.hpp>
@@ -64,12 +65,13 @@ Status read_headers(const json::value& value, web::HttpHeaders& out) {
 
 // `options` is optional and so is each of its members; null counts as absent.
 Status read_options(const json::object& message, PostedCall& call) {
+  CallRequest& request = call.request;
   const json::value* options = message.if_contains("options");
   if (options == nullptr || options->is_null()) return {};
   if (!options->is_object()) return reading::invalid_type(*options, "struct Options");
   const json::object& members = options->get_object();
   if (const json::value* headers = members.if_contains("headers")) {
-    if (auto read = read_headers(*headers, call.headers); !read) return read;
+    if (auto read = read_headers(*headers, request.headers); !read) return read;
   }
   if (const json::value* blocked = members.if_contains("customProtocolIpcBlocked")) {
     if (auto read = reading::read_flag(*blocked, call.custom_protocol_ipc_blocked); !read) return read;
@@ -79,23 +81,25 @@ Status read_options(const json::object& message, PostedCall& call) {
 
 }  // namespace
 
-Result<PostedCall> parse_posted_message(std::string_view text) {
-  auto parsed = parse_json_input(text);
+Result<PostedCall> parse_posted_message(std::string text) {
+  auto kept = std::make_shared<const std::string>(std::move(text));
+  auto parsed = parse_json_input(*kept);
   if (!parsed) return Failure{std::move(parsed).error()};
   json::value& document = *parsed;
   if (!document.is_object()) return reading::invalid_type(document, "struct Message");
   json::object& message = document.get_object();
 
   PostedCall call;
-  if (auto read = read_required_text(message, "cmd", call.command); !read) return Failure{std::move(read).error()};
-  if (auto read = read_required_id(message, "callback", call.callback); !read) return Failure{std::move(read).error()};
-  if (auto read = read_required_id(message, "error", call.error); !read) return Failure{std::move(read).error()};
+  CallRequest& request = call.request;
+  if (auto read = read_required_text(message, "cmd", request.command); !read) return Failure{std::move(read).error()};
+  if (auto read = read_required_id(message, "callback", request.callback); !read) return Failure{std::move(read).error()};
+  if (auto read = read_required_id(message, "error", request.error); !read) return Failure{std::move(read).error()};
   json::value* payload = message.if_contains("payload");
   if (payload == nullptr) return reading::missing_field("payload");
-  call.payload = std::move(*payload);
-  call.payload_text = PayloadText{std::make_shared<const std::string>(text), "payload"};
+  request.body = std::move(*payload);
+  request.payload_text = PayloadText{std::move(kept), "payload"};
   if (auto read = read_options(message, call); !read) return Failure{std::move(read).error()};
-  if (auto read = read_required_text(message, posted_invoke_key_member, call.invoke_key); !read) {
+  if (auto read = read_required_text(message, posted_invoke_key_member, request.invoke_key); !read) {
     return Failure{std::move(read).error()};
   }
   return call;
@@ -105,28 +109,13 @@ std::string posted_message_failure_script(std::string_view message) {
   return "console.error(" + json::serialize(json::string_view(message.data(), message.size())) + ")";
 }
 
-std::optional<CallRequest> posted_call_request(PostedCall call, std::string_view document_url) {
-  auto origin_url = web::parse_absolute_url(document_url);
-  if (!origin_url) return std::nullopt;
-  CallRequest request;
-  request.command = std::move(call.command);
-  request.callback = call.callback;
-  request.error = call.error;
-  request.origin_url = std::move(*origin_url);
-  request.body = std::move(call.payload);
-  request.payload_text = std::move(call.payload_text);
-  request.headers = std::move(call.headers);
-  request.invoke_key = std::move(call.invoke_key);
-  return request;
-}
-
-PostedMessageOutcome receive_posted_message(std::string_view text, std::string_view document_url) {
-  auto call = parse_posted_message(text);
+PostedMessageOutcome receive_posted_message(std::string text, std::string_view document_url) {
+  auto call = parse_posted_message(std::move(text));
   if (!call) return PostedMessageRejected{posted_message_failure_script(call.error())};
-  const bool blocked = call->custom_protocol_ipc_blocked;
-  auto request = posted_call_request(std::move(call).value(), document_url);
-  if (!request) return PostedMessageIgnored{};
-  return PostedCallReady{std::move(*request), blocked};
+  auto origin_url = web::parse_absolute_url(document_url);
+  if (!origin_url) return PostedMessageIgnored{};
+  call->request.origin_url = std::move(*origin_url);
+  return std::move(call).value();
 }
 
 }  // namespace orvik::bridge

@@ -136,14 +136,40 @@ bool HostRegistry::has_windows() const {
 }
 
 Status HostRegistry::deliver(const web::DocumentRef& document, web::DocumentDelivery delivery) const {
-  std::lock_guard lock(mutex_);
-  if (!documents_.contains(document)) return Failure{std::string(bridge::document_gone_text)};
-  // Queued under the lock (posting only queues), so every delivery queued before a closing is
-  // recorded runs before anything the closing sets off; the UI queue keeps one order for all.
-  platform_.post_to_ui([&platform = platform_, document, delivery = std::move(delivery)]() mutable {
-    if (auto* webview = platform.webview(document.webview)) webview->deliver(document.document, std::move(delivery));
-  });
+  return answer(document, std::move(delivery), nullptr);
+}
+
+Status HostRegistry::answer(const web::DocumentRef& document, web::DocumentDelivery delivery,
+                            std::shared_ptr<platform::MessageReply> reply) const {
+  {
+    std::lock_guard lock(mutex_);
+    if (!documents_.contains(document)) return Failure{std::string(bridge::document_gone_text)};
+    if (!platform_.on_ui_thread() || queued_.contains(document)) {
+      // Queued under the lock (posting only queues), so every delivery queued before a closing is
+      // recorded runs before anything the closing sets off; the UI queue keeps one order for all.
+      ++queued_[document];
+      platform_.post_to_ui([this, document, delivery = std::move(delivery), reply = std::move(reply)]() mutable {
+        {
+          std::lock_guard relock(mutex_);
+          if (auto found = queued_.find(document); found != queued_.end() && --found->second == 0) queued_.erase(found);
+        }
+        hand_over(document, std::move(delivery), reply.get());
+      });
+      return {};
+    }
+  }
+  // On the UI thread with nothing before it for this document: the closing of a document is
+  // recorded on this thread too, so it is still live, and handing over runs no script here.
+  hand_over(document, std::move(delivery), reply.get());
   return {};
+}
+
+void HostRegistry::hand_over(const web::DocumentRef& document, web::DocumentDelivery delivery,
+                             platform::MessageReply* reply) const {
+  // Everything handed to the web view for this document before has gone to it, so the answer
+  // of the message follows it.
+  if (reply != nullptr && reply->send(delivery)) return;
+  if (auto* webview = platform_.webview(document.webview)) webview->deliver(document.document, std::move(delivery));
 }
 
 bool HostRegistry::is_live(const web::DocumentRef& document) const {

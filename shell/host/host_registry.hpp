@@ -4,11 +4,14 @@
 // Labels are attributes of handles; lookups by handle or label take the registry's lock for that
 // one lookup. Closings are announced to observers (channels, event subscriptions, resource
 // tables), which clean up after them instead of being cleaned by hand. The registry is also the
-// delivery path to documents: a delivery is queued for the UI thread only while its document is
-// live, checked and queued under the lock, so nothing is queued for a document once its closing
-// has been recorded.
+// delivery path to documents: a delivery is taken only while its document is live, checked under
+// the lock, so nothing goes to a document once its closing has been recorded. One made on the UI
+// thread goes to the web view at once when nothing for its document waits in the UI queue; any
+// other waits in that queue behind what waits for its document, so each document gets its
+// deliveries in the order they were made.
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -83,6 +86,12 @@ class HostRegistry final : public bridge::DocumentHost {
                                web::DocumentDelivery delivery) const override;
   [[nodiscard]] bool is_live(const web::DocumentRef& document) const override;
 
+  // A delivery that answers a message the document posted: in the same order as `deliver`, and
+  // through the message's own answer (`reply`, when there is one and it is still unused) rather
+  // than as a message of its own to the web view.
+  [[nodiscard]] Status answer(const web::DocumentRef& document, web::DocumentDelivery delivery,
+                              std::shared_ptr<platform::MessageReply> reply) const;
+
  private:
   struct WebviewRecord {
     std::string label;
@@ -90,6 +99,8 @@ class HostRegistry final : public bridge::DocumentHost {
   };
 
   std::optional<WebviewEntry> entry_locked(web::WebviewId id, const WebviewRecord& record) const;
+  // On the UI thread, with no lock held.
+  void hand_over(const web::DocumentRef& document, web::DocumentDelivery delivery, platform::MessageReply* reply) const;
 
   platform::Platform& platform_;
   std::vector<CloseObserver*> observers_;
@@ -97,6 +108,8 @@ class HostRegistry final : public bridge::DocumentHost {
   std::map<web::WindowId, std::string> windows_;
   std::map<web::WebviewId, WebviewRecord> webviews_;
   std::set<web::DocumentRef> documents_;
+  // Deliveries waiting in the UI queue, per document (none: not listed).
+  mutable std::map<web::DocumentRef, std::size_t> queued_;
 };
 
 }  // namespace orvik::host

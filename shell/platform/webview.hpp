@@ -43,6 +43,19 @@ struct CustomScheme {
   bool reads_body = false;
 };
 
+// The engine's own answer to one posted message: a road straight back to the document that
+// posted it, beside the web view's deliveries (and in one order with them: the answer follows
+// whatever was handed to the web view before it is sent). Released without being used, the
+// message gets an empty answer, which the document ignores. Any thread may release it.
+class MessageReply {
+ public:
+  virtual ~MessageReply() = default;
+  // On the UI thread. Hands `delivery` to the posting document as the answer (dropped there
+  // when the frame holds another document, as every delivery is). Only the first call sends;
+  // a later one returns false and leaves `delivery` as it was.
+  virtual bool send(web::DocumentDelivery& delivery) = 0;
+};
+
 // A message posted by page script, with the document that posted it and that document's address.
 // A posting function stays bound to the document it was made for: once the frame holds another
 // document, calls through it never arrive here.
@@ -51,6 +64,8 @@ struct PostedMessage {
   std::string document_url;
   web::DocumentId document;  // a token of 0 stands for the main frame's current document
   bool main_frame = true;
+  // The answer road of this message, when the engine has one.
+  std::shared_ptr<MessageReply> reply = nullptr;
 };
 using MessageHandler = std::function<void(web::WebviewId, PostedMessage)>;
 

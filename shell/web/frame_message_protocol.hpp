@@ -10,9 +10,11 @@
 //   message_from_document  "(ssbtt)" body, document address, main frame, frame, token
 //   document_created       "(tbts)"  frame, main frame, token, address
 //   document_gone          "(tt)"    frame, token
-// UI process -> web process (user messages to the page):
+// UI process -> web process (user messages to the page, or the reply to a message_from_document,
+// which travels in one order with them):
 //   deliver_script         "(tts)"   frame, token, script
 //   deliver_bytes          "(ttsay)" frame, token, function script, bytes
+//   no_answer              none      (a reply only: the call was answered another way)
 
 namespace orvik::web {
 
@@ -22,6 +24,7 @@ inline constexpr const char* document_created_message = "orvik-document-created"
 inline constexpr const char* document_gone_message = "orvik-document-gone";
 inline constexpr const char* deliver_script_message = "orvik-deliver-script";
 inline constexpr const char* deliver_bytes_message = "orvik-deliver-bytes";
+inline constexpr const char* no_answer_message = "orvik-no-answer";
 // The extension's folder, relative to the folder of the executable.
 inline constexpr const char* web_extensions_folder = "web-extensions";
 

@@ -8,6 +8,10 @@
 // "flood" sends `count` messages [thread, sequence] from `threads` threads at once, then drops
 // the channel and replies null: { channel, threads, count }.
 // "later" replies `value` after `ms` milliseconds, from another thread: { ms, value }.
+// "ordered" sends, from another thread, `count` channel messages 0, 1, … each followed by a script
+// for the calling document that pushes "event <i>" onto window.__ordered (as an event delivery
+// does), waits for that thread, then replies "replied" on the thread it was called on: { channel,
+// count }.
 
 #include <chrono>
 #include <cstdio>
@@ -66,6 +70,7 @@ class ChannelTestFamily final : public bridge::CommandFamily {
 
   bool dispatch(bridge::FamilyCall& call) override {
     if (call.command == "later") return later(call);
+    if (call.command == "ordered") return ordered(call);
     if (call.command != "stream" && call.command != "flood") return false;
     const auto arguments = call.arguments();
     auto id = arguments.required("channel", bridge::decode_channel_ref);
@@ -118,6 +123,30 @@ class ChannelTestFamily final : public bridge::CommandFamily {
   }
 
  private:
+  bool ordered(bridge::FamilyCall& call) {
+    const auto arguments = call.arguments();
+    auto id = arguments.required("channel", bridge::decode_channel_ref);
+    auto count = arguments.required("count", bridge::decode_u32);
+    if (!id || !count || !call.caller.document) {
+      call.reject(!id ? id.error() : !count ? count.error() : "no document");
+      return true;
+    }
+    auto channel = call.open_channel(*id);
+    if (!channel) {
+      call.reject(channel.error());
+      return true;
+    }
+    // Made off the UI thread, so they wait in its queue when the reply is made.
+    std::thread([&channel, &document = *call.caller.document, count = *count] {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        (void)channel->send_json(std::to_string(i));
+        (void)document.evaluate("window.__ordered.push('event " + std::to_string(i) + "')");
+      }
+    }).join();
+    call.reply(bridge::CallReply::ok_json(R"("replied")"));
+    return true;
+  }
+
   bool later(bridge::FamilyCall& call) {
     const auto arguments = call.arguments();
     auto ms = arguments.required("ms", bridge::decode_u32);
@@ -151,6 +180,7 @@ constexpr bridge::GrantRecord channel_test_grants[] = {
     {.command = "plugin:channel_test|flood", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:channel_test|flood", .remote = true, .url_pattern = test_server_pages, .window_patterns = main_window, .webview_patterns = {}},
     {.command = "plugin:channel_test|later", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
+    {.command = "plugin:channel_test|ordered", .remote = false, .url_pattern = {}, .window_patterns = main_window, .webview_patterns = {}},
 };
 
 }  // namespace

@@ -97,6 +97,24 @@ TEST_F(EngineTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
+// A reply made on the UI thread may go back through the answer of the message that carried the
+// call, but never before deliveries for the same document that were made earlier and still wait.
+TEST_F(EngineTest, AReplyNeverOvertakesDeliveriesMadeBeforeItForItsDocument) {
+  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "reply-order.html"}});
+  auto window = display_->wait_for_window(window_title, 30s);
+  ASSERT_TRUE(window) << client.error_output();
+
+  ASSERT_TRUE(client.wait_for_output("REPLY-ORDER", 30s)) << client.output() << client.error_output();
+  EXPECT_TRUE(client.wait_for_output(
+      R"(REPLY-ORDER [{"value":"replied","seen":100,"first":"channel 0","last":"event 49"},)"
+      R"({"value":"replied","seen":0},)"
+      R"({"value":"replied","seen":6,"first":"channel 0","last":"event 2"}])",
+      1s))
+      << client.output();
+  EXPECT_EQ(client.output().find(unknown_callback), std::string::npos) << client.output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
 TEST_F(EngineTest, AChildFramesEventsAndChannelsReachThatFrameOnly) {
   auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "frames-parent.html"}});
   auto window = display_->wait_for_window(window_title, 30s);

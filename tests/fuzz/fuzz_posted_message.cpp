@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)orvik::web::parse_absolute_url(text);
   check_callback_script(text);
 
-  const auto outcome = bridge::receive_posted_message(text, "http://orvik.localhost/index.html");
+  const auto outcome = bridge::receive_posted_message(std::string(text), "http://orvik.localhost/index.html");
   if (const auto* rejected = std::get_if<bridge::PostedMessageRejected>(&outcome)) {
     require(rejected->script.starts_with("console.error(\"") && rejected->script.ends_with("\")"));
-    require(!bridge::parse_posted_message(text));
+    require(!bridge::parse_posted_message(std::string(text)));
     return 0;
   }
-  const auto& ready = std::get<bridge::PostedCallReady>(outcome);
+  const auto& ready = std::get<bridge::PostedCall>(outcome);
   require(ready.request.origin_url.buffer() == "http://orvik.localhost/index.html");
 
   std::vector<std::string> scripts;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "headless_shell.hpp"
@@ -21,20 +22,44 @@ using test_support::local_page;
 using test_support::bridge_base;
 using web::HttpRequest;
 
-// Stands in for the window family: answers `title`, knows nothing else.
+// Stands in for the window family: answers `title`, knows nothing else; from another thread
+// when `elsewhere` is set, so that the reply waits in the UI queue.
 class TitleFamily final : public bridge::CommandFamily {
  public:
-  explicit TitleFamily(int* calls) : calls_(calls) {}
+  TitleFamily(int* calls, const bool* elsewhere) : calls_(calls), elsewhere_(elsewhere) {}
   std::string_view name() const override { return "window"; }
   bool dispatch(bridge::FamilyCall& call) override {
     if (call.command != "title") return false;
     ++*calls_;
-    call.reply(bridge::CallReply::ok_json("\"Korvanta Rivo Solutions\""));
+    auto answer = [&call] { call.reply(bridge::CallReply::ok_json("\"Korvanta Rivo Solutions\"")); };
+    if (*elsewhere_) {
+      std::thread(answer).join();
+    } else {
+      answer();
+    }
     return true;
   }
 
  private:
   int* calls_;
+  const bool* elsewhere_;
+};
+
+// Stands in for the engine's answer to a posted message: it lands beside the web view's
+// deliveries, as the engine's reply travels in one order with them.
+class RecordingReply final : public platform::MessageReply {
+ public:
+  explicit RecordingReply(std::vector<std::string>& log) : log_(log) {}
+  bool send(web::DocumentDelivery& delivery) override {
+    if (sent_) return false;
+    sent_ = true;
+    log_.push_back("answer: " + std::get<web::ScriptDelivery>(delivery).script);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  bool sent_ = false;
 };
 
 class BridgeTest : public ::testing::Test {
@@ -85,12 +110,13 @@ class BridgeTest : public ::testing::Test {
 
   const std::string key_ = test_support::test_invoke_key;
   int family_calls_ = 0;
+  bool answer_elsewhere_ = false;
   // The stand-in family only: the program's own families stay out.
   HeadlessShell harness_{{.data_folder = "orvik-bridge-test",
                           .families =
                               [this] {
                                 app::FamilyList families;
-                                families.push_back(std::make_unique<TitleFamily>(&family_calls_));
+                                families.push_back(std::make_unique<TitleFamily>(&family_calls_, &answer_elsewhere_));
                                 return families;
                               },
                           .service_families = nullptr}};
@@ -160,7 +186,9 @@ TEST_F(BridgeTest, WrongKeyGetsNoReplyAndOneDiagnosticLineWithoutTheProcessKey) 
 // is dropped rather than run in the successor.
 TEST_F(BridgeTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
   delivered();
+  answer_elsewhere_ = true;
   platform_->post_message(webview_, {message("plugin:window|title", key_), local_page, {}, true});
+  answer_elsewhere_ = false;
   // The frame navigates before the queued reply runs on the UI thread.
   platform_->navigate(webview_, platform_->webview(webview_)->main_frame().id, local_page);
   EXPECT_TRUE(delivered().empty());
@@ -170,6 +198,36 @@ TEST_F(BridgeTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
 
   // The successor's own calls are answered as usual.
   EXPECT_EQ(post("plugin:window|title", local_page, key_), std::vector<std::string>{reply_to(11, R"("Korvanta Rivo Solutions")")});
+}
+
+// A call answered on the UI thread goes back through the answer of its message, at once when
+// nothing waits for its document, and never before a delivery that waits for it in the UI queue.
+TEST_F(BridgeTest, AnAnswerNeverOvertakesADeliveryWaitingForItsDocument) {
+  delivered();
+  auto* view = platform_->webview(webview_);
+  const web::DocumentRef document{webview_, view->main_frame().document};
+  const std::string reply = reply_to(11, R"("Korvanta Rivo Solutions")");
+  auto post_answered = [&] {
+    platform_->post_message(webview_, {message("plugin:window|title", key_), local_page, {}, true,
+                                       std::make_shared<RecordingReply>(view->evaluated_scripts)});
+  };
+
+  post_answered();
+  EXPECT_EQ(view->evaluated_scripts, std::vector<std::string>{"answer: " + reply});  // no UI task in between
+  EXPECT_TRUE(delivered().size() == 1);
+
+  // An event made on another thread waits in the UI queue; the answer made after it waits behind it.
+  std::thread([&] { ASSERT_TRUE(harness_.shell().host().deliver(document, web::ScriptDelivery{"event"})); }).join();
+  post_answered();
+  EXPECT_TRUE(view->evaluated_scripts.empty());
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"event", "answer: " + reply}));
+
+  // A plain delivery made on the UI thread behind a waiting one waits too.
+  std::thread([&] { ASSERT_TRUE(harness_.shell().host().deliver(document, web::ScriptDelivery{"one"})); }).join();
+  ASSERT_TRUE(harness_.shell().host().deliver(document, web::ScriptDelivery{"two"}));
+  EXPECT_TRUE(view->evaluated_scripts.empty());
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(family_calls_, 2);
 }
 
 // A call whose key is wrong on the scheme road fails the page's request there, and the page sends

@@ -78,7 +78,7 @@ TEST_F(HostRegistryTest, AWindowClosesItsWebviewsFirstAndEachNoticeComesAfterThe
 
 TEST_F(HostRegistryTest, NothingIsDeliveredToADocumentOnceItsClosingIsRecorded) {
   const std::size_t queued = platform.queued_tasks();
-  ASSERT_TRUE(registry.deliver(first_document, script("1")));
+  std::thread([&] { ASSERT_TRUE(registry.deliver(first_document, script("1"))); }).join();
   EXPECT_EQ(platform.queued_tasks(), queued + 1);
 
   registry.close_document(first_document);

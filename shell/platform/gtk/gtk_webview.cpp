@@ -15,6 +15,65 @@ constexpr const char* webview_object_key = "orvik-webview-object";
 
 void free_string(gpointer text) { delete static_cast<std::string*>(text); }
 
+// The user message that hands `delivery` to `document`; the extension reads it the same way
+// whether it comes as a message to the page or as the answer to one the document posted.
+WebKitUserMessage* delivery_message(web::DocumentId document, web::DocumentDelivery delivery) {
+  if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) {
+    return webkit_user_message_new(web::deliver_script_message,
+                                   g_variant_new("(tts)", document.frame, document.token, script->script.c_str()));
+  }
+  auto& bytes_delivery = std::get<web::BytesDelivery>(delivery);
+  auto* owned = new std::string(std::move(bytes_delivery.bytes));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(), free_string, owned);
+  GVariant* array = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  return webkit_user_message_new(
+      web::deliver_bytes_message,
+      g_variant_new("(tts@ay)", document.frame, document.token, bytes_delivery.function.c_str(), array));
+}
+
+// The longest message (with its terminator) whose call is answered through the message's reply.
+constexpr gsize answered_message_limit = 64 * 1024;
+
+gboolean release_message(gpointer message) {
+  g_object_unref(message);
+  return G_SOURCE_REMOVE;
+}
+
+// A message whose call went back another way still gets its reply, an empty one, so that the web
+// process lets go of what waits for it.
+gboolean answer_empty_and_release(gpointer message) {
+  webkit_user_message_send_reply(WEBKIT_USER_MESSAGE(message), webkit_user_message_new(web::no_answer_message, nullptr));
+  return release_message(message);
+}
+
+// Answers a posted message through the engine's reply to it. The engine sends the answer on the
+// connection its messages to the page travel on, so it follows everything handed to the web
+// view before it.
+class GtkMessageReply final : public MessageReply {
+ public:
+  GtkMessageReply(WebKitUserMessage* message, web::DocumentId document)
+      : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))), document_(document) {}
+  ~GtkMessageReply() override {
+    // Only the UI thread may answer the message or let it go.
+    g_main_context_invoke(nullptr, sent_ ? release_message : answer_empty_and_release, message_);
+  }
+  GtkMessageReply(const GtkMessageReply&) = delete;
+  GtkMessageReply& operator=(const GtkMessageReply&) = delete;
+
+  bool send(web::DocumentDelivery& delivery) override {
+    if (sent_) return false;
+    sent_ = true;
+    webkit_user_message_send_reply(message_, delivery_message(document_, std::move(delivery)));
+    return true;
+  }
+
+ private:
+  WebKitUserMessage* message_;
+  web::DocumentId document_;
+  bool sent_ = false;
+};
+
 }  // namespace
 
 GtkWebviewObject::GtkWebviewObject(const UiThread& ui_thread, web::WebviewId id, web::WindowId window, WebKitWebView* view,
@@ -42,19 +101,8 @@ GtkWebviewObject* GtkWebviewObject::of(WebKitWebView* view) {
 // Only the web process knows which document a frame holds: its extension hands the delivery over
 // when the document is still there, and drops it otherwise.
 void GtkWebviewObject::do_deliver(web::DocumentId document, web::DocumentDelivery delivery) {
-  GVariant* parameters = nullptr;
-  if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) {
-    parameters = g_variant_new("(tts)", document.frame, document.token, script->script.c_str());
-  } else {
-    auto& bytes_delivery = std::get<web::BytesDelivery>(delivery);
-    auto* owned = new std::string(std::move(bytes_delivery.bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(), free_string, owned);
-    GVariant* array = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
-    g_bytes_unref(bytes);
-    parameters = g_variant_new("(tts@ay)", document.frame, document.token, bytes_delivery.function.c_str(), array);
-  }
-  const char* name = std::holds_alternative<web::ScriptDelivery>(delivery) ? web::deliver_script_message : web::deliver_bytes_message;
-  webkit_web_view_send_message_to_page(view_, webkit_user_message_new(name, parameters), nullptr, nullptr, nullptr);
+  webkit_web_view_send_message_to_page(view_, delivery_message(document, std::move(delivery)), nullptr, nullptr,
+                                       nullptr);
 }
 
 void GtkWebviewObject::do_set_bounds(std::optional<web::Rect> bounds) {
@@ -93,7 +141,7 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters) return FALSE;
   if (g_strcmp0(name, web::message_from_document) == 0) {
-    self->on_document_message(parameters);
+    self->on_document_message(message, parameters);
   } else if (g_strcmp0(name, web::document_created_message) == 0) {
     self->on_document_created(parameters);
   } else if (g_strcmp0(name, web::document_gone_message) == 0) {
@@ -104,7 +152,7 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
   return TRUE;
 }
 
-void GtkWebviewObject::on_document_message(GVariant* parameters) {
+void GtkWebviewObject::on_document_message(WebKitUserMessage* message, GVariant* parameters) {
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbtt)"))) return;
   // The extension refuses oversized messages in the page; one that still comes is not copied.
   GVariant* text = g_variant_get_child_value(parameters, 0);
@@ -121,7 +169,12 @@ void GtkWebviewObject::on_document_message(GVariant* parameters) {
   guint64 frame = 0;
   guint64 token = 0;
   g_variant_get(parameters, "(&s&sbtt)", &body, &url, &main_frame, &frame, &token);
-  delegate().message_posted(id(), PostedMessage{body, url, web::DocumentId{frame, token}, main_frame != FALSE});
+  const web::DocumentId document{frame, token};
+  // The answer keeps the message, text and all, until the call replies: a long message is let go
+  // at once (its call takes long enough that the road back is no matter) and answered by delivery.
+  std::shared_ptr<MessageReply> reply;
+  if (size <= answered_message_limit) reply = std::make_shared<GtkMessageReply>(message, document);
+  delegate().message_posted(id(), PostedMessage{body, url, document, main_frame != FALSE, std::move(reply)});
 }
 
 void GtkWebviewObject::on_document_created(GVariant* parameters) {

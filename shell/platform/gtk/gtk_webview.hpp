@@ -37,7 +37,7 @@ class GtkWebviewObject final : public WebView {
   void do_apply(const WebviewChange& change) override;
 
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
-  void on_document_message(GVariant* parameters);
+  void on_document_message(WebKitUserMessage* message, GVariant* parameters);
   void on_document_created(GVariant* parameters);
   void on_document_gone(GVariant* parameters);
 

@@ -27,15 +27,15 @@ constexpr std::string_view full_message = R"({
 })";
 
 TEST(PostedMessage, ReadsEveryMemberInAnyOrderIgnoringUnknownOnes) {
-  auto call = parse_posted_message(full_message);
+  auto call = parse_posted_message(std::string(full_message));
   ASSERT_TRUE(call) << call.error();
-  EXPECT_EQ(call->command, "plugin:window|title");
-  EXPECT_EQ(call->callback, 3U);
-  EXPECT_EQ(call->error, 4294967295U);
-  EXPECT_EQ(call->payload, boost::json::parse(R"({"label":"main","n":[1,2]})"));
-  EXPECT_THAT(call->headers, ElementsAre(Pair("X-One", "1"), Pair("x-two", "two words\tand tab")));
+  EXPECT_EQ(call->request.command, "plugin:window|title");
+  EXPECT_EQ(call->request.callback, 3U);
+  EXPECT_EQ(call->request.error, 4294967295U);
+  EXPECT_EQ(std::get<boost::json::value>(call->request.body), boost::json::parse(R"({"label":"main","n":[1,2]})"));
+  EXPECT_THAT(call->request.headers, ElementsAre(Pair("X-One", "1"), Pair("x-two", "two words\tand tab")));
   EXPECT_TRUE(call->custom_protocol_ipc_blocked);
-  EXPECT_EQ(call->invoke_key, "the-key");
+  EXPECT_EQ(call->request.invoke_key, "the-key");
 }
 
 TEST(PostedMessage, OptionsAndTheirMembersHaveDefaults) {
@@ -43,9 +43,9 @@ TEST(PostedMessage, OptionsAndTheirMembersHaveDefaults) {
     const std::string text = R"({"cmd":"c","callback":1,"error":2,"payload":null,"__ORVIK_INVOKE_KEY__":"k")" + options + "}";
     auto call = parse_posted_message(text);
     ASSERT_TRUE(call) << text << ": " << call.error();
-    EXPECT_TRUE(call->headers.empty());
+    EXPECT_TRUE(call->request.headers.empty());
     EXPECT_FALSE(call->custom_protocol_ipc_blocked);
-    EXPECT_TRUE(call->payload.is_null());  // null is a payload like any other
+    EXPECT_TRUE(std::get<boost::json::value>(call->request.body).is_null());  // null is a payload like any other
   }
 }
 
@@ -117,7 +117,7 @@ TEST(PostedMessage, HeaderValuesMayHoldNonAsciiText) {
   auto call = parse_posted_message(
       R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"X-Name":"Zoë"}},"__ORVIK_INVOKE_KEY__":"k"})");
   ASSERT_TRUE(call) << call.error();
-  EXPECT_THAT(call->headers, ElementsAre(Pair("X-Name", "Zoë")));
+  EXPECT_THAT(call->request.headers, ElementsAre(Pair("X-Name", "Zoë")));
 }
 
 TEST(PostedMessage, HostileTextsAreRejectedCleanly) {
@@ -147,9 +147,9 @@ TEST(PostedMessage, FailureScriptLogsTheMessageAsAJsonString) {
 }
 
 TEST(PostedMessage, ReceivingBuildsTheCallWithTheFramesAddressAsOrigin) {
-  auto outcome = receive_posted_message(full_message, "https://korvantarivo.co.tz/app/page?src=desktop#top");
-  ASSERT_TRUE(std::holds_alternative<PostedCallReady>(outcome));
-  const auto& ready = std::get<PostedCallReady>(outcome);
+  auto outcome = receive_posted_message(std::string(full_message), "https://korvantarivo.co.tz/app/page?src=desktop#top");
+  ASSERT_TRUE(std::holds_alternative<PostedCall>(outcome));
+  const auto& ready = std::get<PostedCall>(outcome);
   EXPECT_TRUE(ready.custom_protocol_ipc_blocked);
   EXPECT_EQ(ready.request.command, "plugin:window|title");
   EXPECT_EQ(ready.request.callback, 3U);
@@ -166,7 +166,7 @@ TEST(PostedMessage, ReceivingABadMessageGivesTheConsoleScriptAndAnUnaddressedOne
   EXPECT_EQ(std::get<PostedMessageRejected>(rejected).script, R"(console.error("missing field `cmd`"))");
 
   for (const std::string document_url : {"", "null", "/relative/path", "http://"}) {
-    auto ignored = receive_posted_message(full_message, document_url);
+    auto ignored = receive_posted_message(std::string(full_message), document_url);
     EXPECT_TRUE(std::holds_alternative<PostedMessageIgnored>(ignored)) << document_url;
   }
 }

@@ -127,6 +127,8 @@ void refuse_oversized(JSCContext* context, const FrameRecord& record) {
   jsc_context_throw(context, text);
 }
 
+void on_message_answered(GObject* page, GAsyncResult* result, gpointer);
+
 void post_from_document(JSCValue* body, gpointer data) {
   const auto* binding = static_cast<const DocumentBinding*>(data);
   // The frame now holds another document (or none): whoever kept this function is not that
@@ -149,9 +151,12 @@ void post_from_document(JSCValue* body, gpointer data) {
   record = current_record(binding->frame, binding->token);
   if (record == nullptr) return;
   const char* uri = webkit_frame_get_uri(record->frame);
-  send_to_view(record->page, protocol::message_from_document,
-               g_variant_new("(ssbtt)", text.get(), uri ? uri : "",
-                             webkit_frame_is_main_frame(record->frame), binding->frame, binding->token));
+  WebKitWebPage* page = webkit_web_extension_get_page(the_extension, record->page);
+  if (page == nullptr) return;
+  GVariant* parameters = g_variant_new("(ssbtt)", text.get(), uri ? uri : "", webkit_frame_is_main_frame(record->frame),
+                                       binding->frame, binding->token);
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(protocol::message_from_document, parameters),
+                                       nullptr, on_message_answered, nullptr);
 }
 
 void release_binding(gpointer data) { delete static_cast<DocumentBinding*>(data); }
@@ -284,20 +289,21 @@ void queue_delivery(guint64 frame, Delivery delivery) {
   ValueRef result(jsc_value_function_call(wake.get(), G_TYPE_NONE));
 }
 
-gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
+// Runs a delivery message of the UI process; false for a message of another name.
+bool receive_delivery(WebKitUserMessage* message) {
   const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (g_strcmp0(name, protocol::deliver_script_message) == 0) {
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tts)"))) return TRUE;
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tts)"))) return true;
     guint64 frame = 0;
     guint64 token = 0;
     const char* script = nullptr;
     g_variant_get(parameters, "(tt&s)", &frame, &token, &script);
     queue_delivery(frame, Delivery{token, script, nullptr});
-    return TRUE;
+    return true;
   }
   if (g_strcmp0(name, protocol::deliver_bytes_message) == 0) {
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ttsay)"))) return TRUE;
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ttsay)"))) return true;
     guint64 frame = 0;
     guint64 token = 0;
     const char* function = nullptr;
@@ -305,9 +311,23 @@ gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
     g_variant_get(parameters, "(tt&s@ay)", &frame, &token, &function, &bytes);
     queue_delivery(frame, Delivery{token, function, BytesRef(g_variant_get_data_as_bytes(bytes))});
     g_variant_unref(bytes);
-    return TRUE;
+    return true;
   }
-  return FALSE;
+  return false;
+}
+
+gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
+  return receive_delivery(message) ? TRUE : FALSE;
+}
+
+// The UI process may answer a call through the reply to the message that carried it: a delivery
+// like any other, which arrives in one order with them. A message it let go unanswered gets an
+// empty reply (or an error), which is nothing to run.
+void on_message_answered(GObject* page, GAsyncResult* result, gpointer) {
+  WebKitUserMessage* answer = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr);
+  if (answer == nullptr) return;
+  receive_delivery(answer);
+  g_object_unref(answer);
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {

@@ -1,10 +1,10 @@
-#include "app/call_pipeline.hpp"
+#include "bridge/call_pipeline.hpp"
 
 #include <algorithm>
 #include <iostream>
 #include <ostream>
 
-namespace orvik::app {
+namespace orvik::bridge {
 
 namespace {
 
@@ -20,14 +20,14 @@ class NullStream final : public std::ostream {
 }  // namespace
 
 CallPipeline::CallPipeline(const web::Flavour& flavour, const config::FrontendDist& frontend,
-                           std::string invoke_key, bridge::PermissionData permissions,
-                           const bridge::FamilyRegistry& families)
+                           std::string invoke_key, PermissionData permissions,
+                           const FamilyRegistry& families)
     : classifier_(flavour, frontend),
       invoke_key_(std::move(invoke_key)),
       authority_(std::move(permissions)),
       families_(families) {}
 
-bool CallPipeline::is_resent_refusal(const bridge::CallRequest& request, const bridge::Caller& caller,
+bool CallPipeline::is_resent_refusal(const CallRequest& request, const Caller& caller,
                                      Road road) const {
   if (request.invoke_key == invoke_key_) return false;
   std::lock_guard lock(refusals_mutex_);
@@ -45,18 +45,18 @@ bool CallPipeline::is_resent_refusal(const bridge::CallRequest& request, const b
   return true;
 }
 
-void CallPipeline::enter(bridge::CallRequest request, bridge::Caller caller, bridge::ResponderPtr responder, Road road,
+void CallPipeline::enter(CallRequest request, Caller caller, ResponderPtr responder, Road road,
                          std::ostream& diagnostics) const {
   NullStream silent;
   std::ostream& report = is_resent_refusal(request, caller, road) ? silent : diagnostics;
-  auto origin = bridge::admit(classifier_, request, invoke_key_, *responder, report);
+  auto origin = admit(classifier_, request, invoke_key_, *responder, report);
   if (!origin) return;  // a wrong key: dropped without any reply
   authority_.gate_and_dispatch(std::move(request), *origin, std::move(caller), families_, std::move(responder));
 }
 
-void CallPipeline::enter(bridge::CallRequest request, bridge::Caller caller, bridge::ResponderPtr responder,
+void CallPipeline::enter(CallRequest request, Caller caller, ResponderPtr responder,
                          Road road) const {
   enter(std::move(request), std::move(caller), std::move(responder), road, std::cerr);
 }
 
-}  // namespace orvik::app
+}  // namespace orvik::bridge

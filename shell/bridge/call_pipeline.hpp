@@ -13,39 +13,39 @@
 #include "bridge/caller.hpp"
 #include "bridge/family_registry.hpp"
 
-namespace orvik::app {
+namespace orvik::bridge {
 
 enum class Road { scheme, posting };
 
 class CallPipeline {
  public:
   CallPipeline(const web::Flavour& flavour, const config::FrontendDist& frontend, std::string invoke_key,
-               bridge::PermissionData permissions, const bridge::FamilyRegistry& families);
+               PermissionData permissions, const FamilyRegistry& families);
 
   // Runs one call that came by `road` from `caller`. A call with a wrong invoke key is dropped
   // with one line on `diagnostics`.
-  void enter(bridge::CallRequest request, bridge::Caller caller, bridge::ResponderPtr responder, Road road,
+  void enter(CallRequest request, Caller caller, ResponderPtr responder, Road road,
              std::ostream& diagnostics) const;
   // The same, with the diagnostics on standard error.
-  void enter(bridge::CallRequest request, bridge::Caller caller, bridge::ResponderPtr responder, Road road) const;
+  void enter(CallRequest request, Caller caller, ResponderPtr responder, Road road) const;
 
  private:
   // A call dropped on the scheme road fails the page's request there, and the page sends the same
   // call again by posting: that second attempt is the same call and reports nothing new.
-  bool is_resent_refusal(const bridge::CallRequest& request, const bridge::Caller& caller, Road road) const;
+  bool is_resent_refusal(const CallRequest& request, const Caller& caller, Road road) const;
 
-  bridge::OriginClassifier classifier_;
+  OriginClassifier classifier_;
   std::string invoke_key_;
-  bridge::RuntimeAuthority authority_;
-  const bridge::FamilyRegistry& families_;
+  RuntimeAuthority authority_;
+  const FamilyRegistry& families_;
 
   struct Refusal {
     std::string webview_label;
-    bridge::CallbackId callback = 0;
-    bridge::CallbackId error = 0;
+    CallbackId callback = 0;
+    CallbackId error = 0;
   };
   mutable std::mutex refusals_mutex_;
   mutable std::deque<Refusal> scheme_refusals_;  // the latest few only
 };
 
-}  // namespace orvik::app
+}  // namespace orvik::bridge
