@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <variant>
 #include <vector>
 
 #include "headless_shell.hpp"
+#include "services/window/window_family.hpp"
 #include "window_grants.hpp"
 
 namespace orvik {
@@ -101,7 +103,10 @@ TEST_F(WindowFamilyTest, LabelAddressesTheCallerWhenAbsentNullOrEmptyAndOtherwis
 }
 
 TEST_F(WindowFamilyTest, CommandsThisPlatformLacksAreNotFound) {
-  for (const std::string command : {"activity_name", "scene_identifier", "set_badge_label"}) {
+  const auto& unprovided = services::window::family().unprovided;
+  ASSERT_FALSE(unprovided.empty());
+  for (const std::string_view name : unprovided) {
+    const std::string command(name);
     EXPECT_EQ(reply(command), "error \"Command " + command + " not found\"") << command;
   }
 }

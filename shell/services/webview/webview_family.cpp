@@ -208,7 +208,9 @@ constexpr std::array table = {
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition = table_family("webview", commands());
+  // Developer tools are no part of this program, so a page cannot open them either.
+  static const FamilyDefinition definition =
+      table_family("webview", commands(), {.unprovided = {"internal_toggle_devtools"}});
   return definition;
 }
 

@@ -426,8 +426,12 @@ constexpr std::array table = {
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition = table_family(
-      "window", commands(), {.script = [](const FamilyServices& services) { return page_script(services.flavour); }});
+  // Commands of platforms with activities, scenes or a dock badge: granted, and wrapped by the
+  // page API, but this platform has no such thing.
+  static const FamilyDefinition definition =
+      table_family("window", commands(),
+                   {.script = [](const FamilyServices& services) { return page_script(services.flavour); },
+                    .unprovided = {"activity_name", "scene_identifier", "set_badge_label"}});
   return definition;
 }
 
