@@ -113,7 +113,7 @@ CommandResult set_webview_position(const FamilyServices& services,
 }
 
 CommandResult set_webview_auto_resize(const FamilyServices& services,
-                                      const ValueArguments<bool, &bridge::decode_bool>& args, const FamilyCall& call) {
+                                      const ValueArguments<bool, &json_reading::decode_bool>& args, const FamilyCall& call) {
   return with_webview(services, call, args.label, [on = args.value](platform::WebView& webview) {
     webview.set_auto_resize(on);
     return null_result();
@@ -145,7 +145,7 @@ struct ReparentArguments {
   std::string window;
   [[nodiscard]] static Result<ReparentArguments> decode(const bridge::CommandArguments& arguments) {
     auto label = ORVIK_TRY(LabelArguments::decode(arguments));
-    auto window = ORVIK_TRY(arguments.required("window", bridge::decode_string));
+    auto window = ORVIK_TRY(arguments.required("window", json_reading::decode_string));
     return ReparentArguments{std::move(label.label), std::move(window)};
   }
 };
