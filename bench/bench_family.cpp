@@ -47,7 +47,7 @@ class BenchFamily final : public bridge::CommandFamily {
         std::lock_guard lock(mutex_);
         arrivals_.push_back(Clock::now());
       }
-      auto sequence = call.arguments().required("seq", bridge::decode_u32);
+      auto sequence = call.arguments().required("seq", json_reading::decode_u32);
       if (!sequence) {
         call.reject(sequence.error());
         return true;
@@ -56,7 +56,7 @@ class BenchFamily final : public bridge::CommandFamily {
       return true;
     }
     if (call.command == "prepare_bytes") {
-      auto size = call.arguments().required("size", bridge::decode_u32);
+      auto size = call.arguments().required("size", json_reading::decode_u32);
       if (!size) {
         call.reject(size.error());
         return true;
@@ -75,7 +75,7 @@ class BenchFamily final : public bridge::CommandFamily {
       return true;
     }
     if (call.command == "report") {
-      auto label = call.arguments().required("label", bridge::decode_string);
+      auto label = call.arguments().required("label", json_reading::decode_string);
       if (!label) {
         call.reject(label.error());
         return true;

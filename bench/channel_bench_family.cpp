@@ -25,7 +25,7 @@ class ChannelBenchFamily final : public bridge::CommandFamily {
   bool dispatch(bridge::FamilyCall& call) override {
     const auto arguments = call.arguments();
     if (call.command == "prepare") {
-      auto size = arguments.required("size", bridge::decode_u32);
+      auto size = arguments.required("size", json_reading::decode_u32);
       if (!size) {
         call.reject(size.error());
         return true;

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
             orvik::add_variant_grants(context.permissions);
             return context;
           },
-      .builtin_families = [&platform] { return orvik::variant_families(platform->flavour()); },
+      .variant_families = [&platform] { return orvik::variant_families(platform->flavour()); },
       .channel_families = [] { return orvik::bridge::channel_families(); },
       .service_families = orvik::services::builtin_families,
   };

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "app/shell.hpp"
-#include "web/absolute_url.hpp"
+#include "web/origin.hpp"
 #include "web/protocol.hpp"
 #include "bridge/channel.hpp"
 #include "bridge/ipc_scheme.hpp"
@@ -19,11 +19,6 @@ namespace orvik::app {
 
 namespace {
 
-bool same_origin(boost::urls::url_view a, boost::urls::url_view b) {
-  return a.scheme() == b.scheme() && a.encoded_host() == b.encoded_host() &&
-         web::effective_port(a) == web::effective_port(b);
-}
-
 // The scheme road names no document: the engine tells the requesting document's origin (the
 // "Origin" header, which a page cannot set) and the web view, nothing more. Deliveries for such
 // a call go to the main frame's current document when it has that origin; otherwise the call
@@ -34,8 +29,7 @@ std::optional<bridge::DocumentSink> scheme_caller_document(Shell& shell, web::We
   if (!view) return std::nullopt;
   auto main = view->main_document();
   if (!main) return std::nullopt;
-  auto address = web::parse_absolute_url(main->url);
-  if (!address || !same_origin(*address, origin)) return std::nullopt;
+  if (!web::same_origin(main->url, origin.buffer())) return std::nullopt;
   const web::DocumentRef document{webview, main->id};
   shell.host().add_document(document);
   return bridge::DocumentSink(shell.host(), document);

@@ -41,7 +41,7 @@ Shell::~Shell() {
 }
 
 Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellInputs inputs) {
-  auto builtin = std::move(inputs.builtin_families);
+  auto families = std::move(inputs.variant_families);
   auto channel = std::move(inputs.channel_families);
   auto make_families = std::move(inputs.service_families);
   auto args = std::move(inputs.args);
@@ -82,14 +82,14 @@ Result<std::unique_ptr<Shell>> Shell::build(platform::Platform& platform, ShellI
         .app = shell->app_facts_};
     auto made = make_families(family_services);
     if (!made) return Failure{std::move(made).error()};
-    builtin.insert(builtin.begin(), std::make_move_iterator(made->begin()), std::make_move_iterator(made->end()));
+    families.insert(families.begin(), std::make_move_iterator(made->begin()), std::make_move_iterator(made->end()));
   }
-  for (auto& family : builtin) {
+  for (auto& family : families) {
     if (auto status = shell->families_.register_family(std::move(family), config.plugins); !status) {
       return Failure{status.error()};
     }
   }
-  shell->env_.args = std::move(args);
+  shell->process_arguments_.args = std::move(args);
   for (auto& family : channel) {
     if (auto status = shell->families_.register_family(std::move(family), config.plugins); !status) {
       return Failure{status.error()};

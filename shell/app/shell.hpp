@@ -26,8 +26,9 @@ namespace orvik::app {
 // address, for tests.
 inline constexpr const char* test_start_page_variable = "ORVIK_TEST_START_PAGE";
 
-// The process's argument list. Stored, and read by nothing after startup.
-struct Env {
+// The process's argument list: kept for the life of the shell; nothing reads it after startup,
+// and no argument changes what the program does.
+struct ProcessArguments {
   std::vector<std::string> args;
 };
 
@@ -40,8 +41,8 @@ struct ShellInputs {
   std::string invoke_key;
   std::string invocation_script;  // already filled with the key
   std::vector<std::string> args;
-  FamilyList builtin_families;  // made beforehand (a variant's own); registered in this order
-  FamilyList channel_families;  // registered after `Env` is made
+  FamilyList variant_families;  // a client variant's own, made beforehand; registered in this order
+  FamilyList channel_families;  // registered after the process arguments are kept
   // The program's families (path, event, window, …), registered first, in the order made.
   FamilyMaker service_families = {};
 };
@@ -63,7 +64,7 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   const AppContext& context() const { return context_; }
   const std::string& invoke_key() const { return invoke_key_; }
   const std::string& invocation_script() const { return invocation_script_; }
-  const Env& env() const { return env_; }
+  const ProcessArguments& process_arguments() const { return process_arguments_; }
   const bridge::FamilyRegistry& families() const { return families_; }
   const bridge::CallPipeline& calls() const { return calls_; }
   // The live windows, web views and documents (any thread).
@@ -116,7 +117,7 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   // notices while the families go.
   bridge::FamilyRegistry families_;
   bridge::CallPipeline calls_;
-  Env env_;
+  ProcessArguments process_arguments_;
   platform::MessageHandler on_message_;
   TaskRuntime tasks_;  // last: its workers stop first, before what their tasks use
   bool setup_done_ = false;

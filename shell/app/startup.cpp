@@ -41,7 +41,7 @@ int run_program(platform::Platform& platform, const Program& program, std::vecto
                      std::move(invoke_key),
                      std::move(invocation_script),
                      std::move(args),
-                     program.builtin_families ? program.builtin_families() : FamilyList{},
+                     program.variant_families ? program.variant_families() : FamilyList{},
                      program.channel_families ? program.channel_families() : FamilyList{},
                      program.service_families};
   auto shell = Shell::build(platform, std::move(inputs));

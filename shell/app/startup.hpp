@@ -13,8 +13,9 @@ namespace orvik::app {
 struct Program {
   // Builds the application context; throwing means the build failed.
   std::function<AppContext()> build_context;
-  // Families made beforehand (a variant's own) and the channel family, made fresh.
-  std::function<FamilyList()> builtin_families;
+  // The families a client variant adds (tests and benchmarks; none in the program itself) and the
+  // channel family, made fresh.
+  std::function<FamilyList()> variant_families;
   std::function<FamilyList()> channel_families;
   // The program's families (path, event, window, …), made from the shell's services and
   // registered before the others.

@@ -9,9 +9,12 @@
 #include <boost/json/object.hpp>
 
 #include "support/overloaded.hpp"
+#include "web/protocol.hpp"
 
 namespace orvik::app {
 namespace {
+
+namespace page_event = web::page_event;
 
 // Toolkit numbers are doubles; the page gets the integer types of the payload table.
 std::uint32_t unsigned_pixels(double value) {
@@ -63,33 +66,33 @@ PageWindowEvent page_window_event(const platform::WindowEvent& event) {
   namespace we = platform::window_event;
   return std::visit(
       Overloaded{
-          [](const we::Resized& e) { return PageWindowEvent{"orvik://resize", size_json(e.inner_size)}; },
+          [](const we::Resized& e) { return PageWindowEvent{page_event::resized, size_json(e.inner_size)}; },
           [](const we::Moved& e) {
-            return PageWindowEvent{"orvik://move", boost::json::object{{"x", signed_pixels(e.outer_position.x)},
+            return PageWindowEvent{page_event::moved, boost::json::object{{"x", signed_pixels(e.outer_position.x)},
                                                                        {"y", signed_pixels(e.outer_position.y)}}};
           },
-          [](const we::Destroyed&) { return PageWindowEvent{destroyed_event, nullptr}; },
-          [](const we::Focused&) { return PageWindowEvent{"orvik://focus", nullptr}; },
-          [](const we::Blurred&) { return PageWindowEvent{"orvik://blur", nullptr}; },
+          [](const we::Destroyed&) { return PageWindowEvent{page_event::destroyed, nullptr}; },
+          [](const we::Focused&) { return PageWindowEvent{page_event::focused, nullptr}; },
+          [](const we::Blurred&) { return PageWindowEvent{page_event::blurred, nullptr}; },
           [](const we::ScaleFactorChanged& e) {
             boost::json::object payload;
             payload["scaleFactor"] = e.scale_factor;
             payload["size"] = size_json(e.inner_size);
-            return PageWindowEvent{"orvik://scale-change", std::move(payload)};
+            return PageWindowEvent{page_event::scale_changed, std::move(payload)};
           },
-          [](const we::ThemeChanged& e) { return PageWindowEvent{"orvik://theme-changed", theme_name(e.theme)}; },
+          [](const we::ThemeChanged& e) { return PageWindowEvent{page_event::theme_changed, theme_name(e.theme)}; },
           [](const we::FileDragEntered& e) {
-            return PageWindowEvent{"orvik://drag-enter", drop_json(e.paths, e.position), true};
+            return PageWindowEvent{page_event::drag_entered, drop_json(e.paths, e.position), true};
           },
           [](const we::FileDragOver& e) {
             // The position only: the key `paths` is absent, not null.
-            return PageWindowEvent{"orvik://drag-over", boost::json::object{{"position", point_json(e.position)}},
+            return PageWindowEvent{page_event::dragged_over, boost::json::object{{"position", point_json(e.position)}},
                                    true};
           },
           [](const we::FileDropped& e) {
-            return PageWindowEvent{"orvik://drag-drop", drop_json(e.paths, e.position), true};
+            return PageWindowEvent{page_event::dropped, drop_json(e.paths, e.position), true};
           },
-          [](const we::FileDragLeft&) { return PageWindowEvent{"orvik://drag-leave", nullptr, true}; },
+          [](const we::FileDragLeft&) { return PageWindowEvent{page_event::drag_left, nullptr, true}; },
       },
       event);
 }
@@ -104,7 +107,7 @@ bridge::EmitTargets window_event_targets(std::string_view window_label, bool fil
 }
 
 bool close_vetoed(const bridge::PageSubscriptions& pages, std::string_view window_label) {
-  return pages.any_entry(close_requested_event,
+  return pages.any_entry(page_event::close_requested,
                          [window_label](const bridge::EventTarget& target) { return names_window(target, window_label); });
 }
 
@@ -117,7 +120,7 @@ platform::CloseAnswer WindowEvents::close_requested(web::WindowId window) {
   // The veto is read before the page hears anything: a page that subscribes or unsubscribes in
   // answer to this emit changes the next request, not this one.
   const bool vetoed = close_vetoed(events_.page_subscriptions(), *label);
-  emit(window_event_targets(*label, false, {}), close_requested_event, nullptr);
+  emit(window_event_targets(*label, false, {}), page_event::close_requested, nullptr);
   return vetoed ? platform::CloseAnswer::keep_open : platform::CloseAnswer::close;
 }
 
@@ -131,16 +134,16 @@ void WindowEvents::report(web::WindowId window, const platform::WindowEvent& eve
   for (const auto& webview : host_.webviews()) {
     if (webview.window == window) webview_labels.push_back(webview.label);
   }
-  auto page_event = page_window_event(event);
-  emit(window_event_targets(*label, page_event.file_drag, webview_labels), page_event.name, page_event.payload);
+  const auto page = page_window_event(event);
+  emit(window_event_targets(*label, page.file_drag, webview_labels), page.name, page.payload);
 }
 
 void WindowEvents::window_created(const std::string& label) {
-  emit({bridge::EventTarget::any()}, window_created_event, boost::json::object{{"label", label}});
+  emit({bridge::EventTarget::any()}, page_event::window_created, boost::json::object{{"label", label}});
 }
 
 void WindowEvents::webview_created(const std::string& label) {
-  emit({bridge::EventTarget::any()}, webview_created_event, boost::json::object{{"label", label}});
+  emit({bridge::EventTarget::any()}, page_event::webview_created, boost::json::object{{"label", label}});
 }
 
 void WindowEvents::emit(const bridge::EmitTargets& targets, std::string_view name, const boost::json::value& payload) {

@@ -16,12 +16,7 @@
 
 namespace orvik::app {
 
-inline constexpr std::string_view close_requested_event = "orvik://close-requested";
-inline constexpr std::string_view destroyed_event = "orvik://destroyed";
-inline constexpr std::string_view window_created_event = "orvik://window-created";
-inline constexpr std::string_view webview_created_event = "orvik://webview-created";
-
-// A window report as page script sees it. Payloads are built from native values only.
+// A window report as page script sees it: one of the names of web::page_event. Payloads are built from native values only.
 struct PageWindowEvent {
   std::string_view name;
   boost::json::value payload;

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "bridge/json_input.hpp"
+#include "support/json_reading.hpp"
 
 namespace orvik::bridge {
 
@@ -79,7 +79,7 @@ std::string script_head(CallbackId id, std::size_t value_length) {
 }  // namespace
 
 Result<std::string> callback_script(CallbackId id, std::string_view json_text) {
-  if (auto valid = check_json_text(json_text, max_checked_depth); !valid) return Failure{std::move(valid).error()};
+  if (auto valid = json_reading::check_text(json_text, max_checked_depth); !valid) return Failure{std::move(valid).error()};
   const std::string_view text = trim_json_white_space(json_text);
 
   const bool wrappable = text.size() > callback_wrap_threshold && (text.front() == '{' || text.front() == '[');

@@ -23,7 +23,7 @@ Result<CallbackId> parse_channel_ref(std::string_view text) {
 std::string channel_ref_text(CallbackId id) { return std::string(channel_ref_prefix) + std::to_string(id); }
 
 Result<CallbackId> decode_channel_ref(const boost::json::value& value) {
-  if (!value.is_string()) return Failure{invalid_type_message(value, "a string")};
+  if (!value.is_string()) return json_reading::invalid_type(value, "a string");
   return parse_channel_ref(value.get_string());
 }
 

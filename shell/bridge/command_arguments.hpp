@@ -4,9 +4,10 @@
 // "invalid args `{key}` for command `{command}`: {message}", and a failure of the windowing layer
 // with "runtime error: {error}".
 //
-// Arguments are the keys of the payload's JSON object. A decoder turns the value under a key into
-// a typed value, or fails with the reader's message ("invalid type: string \"a\", expected a
-// boolean"); families write decoders of their own for their shapes in the same manner.
+// Arguments are the keys of the payload's JSON object. A decoder (support/json_reading.hpp) turns
+// the value under a key into a typed value, or fails with the reader's message ("invalid type:
+// string \"a\", expected a boolean"); families write decoders of their own for their shapes with
+// the same vocabulary.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <boost/json/value.hpp>
 
 #include "bridge/call.hpp"
+#include "support/json_reading.hpp"
 #include "support/result.hpp"
 #include "support/try.hpp"
 
@@ -29,31 +31,6 @@ namespace orvik::bridge {
 [[nodiscard]] std::string missing_key_message(std::string_view command, std::string_view key);
 [[nodiscard]] std::string bytes_payload_message(std::string_view command, std::string_view key);
 [[nodiscard]] std::string runtime_error_text(std::string_view error);
-
-// ---- the reader's messages ----
-
-// How a value shows in a message: "null", "boolean `true`", "integer `-3`", "floating point
-// `1.5`", "string \"abc\"", "sequence", "map".
-[[nodiscard]] std::string describe_json_value(const boost::json::value& value);
-// A value of the wrong kind: "invalid type: {value}, expected {expected}".
-[[nodiscard]] std::string invalid_type_message(const boost::json::value& value, std::string_view expected);
-// A value of the right kind but outside what is accepted: "invalid value: {value}, expected {expected}".
-[[nodiscard]] std::string invalid_value_message(const boost::json::value& value, std::string_view expected);
-
-// ---- decoders: the value under a key into a typed value, or the reader's message ----
-
-[[nodiscard]] Result<std::string> decode_string(const boost::json::value& value);
-[[nodiscard]] Result<bool> decode_bool(const boost::json::value& value);
-// Any JSON number.
-[[nodiscard]] Result<double> decode_f64(const boost::json::value& value);
-// Integers only, within the type's range.
-[[nodiscard]] Result<std::int32_t> decode_i32(const boost::json::value& value);
-[[nodiscard]] Result<std::int64_t> decode_i64(const boost::json::value& value);
-[[nodiscard]] Result<std::uint8_t> decode_u8(const boost::json::value& value);
-[[nodiscard]] Result<std::uint32_t> decode_u32(const boost::json::value& value);
-[[nodiscard]] Result<std::uint64_t> decode_u64(const boost::json::value& value);
-// Any JSON value, unchanged.
-[[nodiscard]] Result<boost::json::value> decode_json(const boost::json::value& value);
 
 // ---- the reader ----
 

@@ -21,7 +21,7 @@ Result<EventName> EventName::parse(std::string_view name) {
 }
 
 Result<EventName> decode_event_name(const boost::json::value& value) {
-  auto text = ORVIK_TRY(decode_string(value));
+  auto text = ORVIK_TRY(json_reading::decode_string(value));
   return EventName::parse(text);
 }
 

@@ -63,11 +63,11 @@ bool event_targets_serve(const EventTarget& subscription, const EmitTargets& emi
 }
 
 Result<EventTarget> decode_event_target(const boost::json::value& value) {
-  if (!value.is_object()) return Failure{invalid_type_message(value, "an event target")};
+  if (!value.is_object()) return json_reading::invalid_type(value, "an event target");
   const auto& object = value.get_object();
   const auto* kind_value = object.if_contains("kind");
   if (kind_value == nullptr) return Failure{"missing field `kind`"};
-  if (!kind_value->is_string()) return Failure{invalid_type_message(*kind_value, "a target kind")};
+  if (!kind_value->is_string()) return json_reading::invalid_type(*kind_value, "a target kind");
   const std::string_view kind_text = kind_value->get_string();
 
   EventTarget target;
@@ -83,7 +83,7 @@ Result<EventTarget> decode_event_target(const boost::json::value& value) {
 
   const auto* label_value = object.if_contains("label");
   if (label_value == nullptr) return Failure{"missing field `label`"};
-  auto label = ORVIK_TRY(decode_string(*label_value));
+  auto label = ORVIK_TRY(json_reading::decode_string(*label_value));
   target.label = std::move(label);
   return target;
 }

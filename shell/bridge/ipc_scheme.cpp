@@ -9,7 +9,7 @@
 
 #include "web/absolute_url.hpp"
 #include "web/protocol.hpp"
-#include "bridge/json_input.hpp"
+#include "support/json_reading.hpp"
 #include "support/media_type.hpp"
 #include "support/text.hpp"
 
@@ -100,7 +100,7 @@ Result<CallBody> call_body(const MediaType& type, const std::string& body) {
   if (type == octet_stream_type()) return CallBody{RawBytes{body}};
   if (type == json_type()) {
     if (body.empty()) return CallBody{boost::json::object()};
-    auto value = parse_json_input(body);
+    auto value = json_reading::parse_input(body);
     if (!value) return Failure{std::move(value).error()};
     return CallBody{std::move(value).value()};
   }

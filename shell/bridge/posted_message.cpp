@@ -8,15 +8,15 @@
 #include <boost/json/string.hpp>
 
 #include "web/absolute_url.hpp"
-#include "bridge/json_input.hpp"
-#include "config/json_reading.hpp"
+#include "support/json_reading.hpp"
+#include "support/try.hpp"
 
 namespace orvik::bridge {
 
 namespace {
 
 namespace json = boost::json;
-namespace reading = config::json_reading;
+namespace reading = json_reading;
 
 // A header name is a token.
 bool is_header_name(std::string_view name) {
@@ -40,20 +40,21 @@ bool is_header_value(std::string_view value) {
 Status read_required_text(const json::object& message, std::string_view name, std::string& out) {
   const json::value* value = message.if_contains(name);
   if (value == nullptr) return reading::missing_field(name);
-  return reading::read_text(*value, out);
+  out = ORVIK_TRY(reading::decode_string(*value));
+  return {};
 }
 
 Status read_required_id(const json::object& message, std::string_view name, CallbackId& out) {
   const json::value* value = message.if_contains(name);
   if (value == nullptr) return reading::missing_field(name);
-  return reading::read_u32(*value, out);
+  out = ORVIK_TRY(reading::decode_u32(*value));
+  return {};
 }
 
 Status read_headers(const json::value& value, web::HttpHeaders& out) {
   if (!value.is_object()) return reading::invalid_type(value, "a map");
   for (const auto& entry : value.get_object()) {
-    std::string header_value;
-    if (auto text = reading::read_text(entry.value(), header_value); !text) return text;
+    std::string header_value = ORVIK_TRY(reading::decode_string(entry.value()));
     const std::string_view name = entry.key();
     if (!is_header_name(name) || !is_header_value(header_value)) {
       return Failure{"invalid header `" + std::string(name) + "` `" + header_value + "`"};
@@ -74,7 +75,7 @@ Status read_options(const json::object& message, PostedCall& call) {
     if (auto read = read_headers(*headers, request.headers); !read) return read;
   }
   if (const json::value* blocked = members.if_contains("customProtocolIpcBlocked")) {
-    if (auto read = reading::read_flag(*blocked, call.custom_protocol_ipc_blocked); !read) return read;
+    call.custom_protocol_ipc_blocked = ORVIK_TRY(reading::decode_bool(*blocked));
   }
   return {};
 }
@@ -83,7 +84,7 @@ Status read_options(const json::object& message, PostedCall& call) {
 
 Result<PostedCall> parse_posted_message(std::string text) {
   auto kept = std::make_shared<const std::string>(std::move(text));
-  auto parsed = parse_json_input(*kept);
+  auto parsed = reading::parse_input(*kept);
   if (!parsed) return Failure{std::move(parsed).error()};
   json::value& document = *parsed;
   if (!document.is_object()) return reading::invalid_type(document, "struct Message");

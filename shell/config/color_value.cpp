@@ -9,7 +9,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 
-#include "config/json_reading.hpp"
+#include "support/json_reading.hpp"
 
 namespace orvik::config {
 
@@ -29,9 +29,9 @@ int hex_digit(char c) {
 }
 
 std::optional<std::uint8_t> byte_of(const json::value& value) {
-  std::uint8_t byte = 0;
-  if (!json_reading::read_u8(value, byte)) return std::nullopt;
-  return byte;
+  auto byte = json_reading::decode_u8(value);
+  if (!byte) return std::nullopt;
+  return *byte;
 }
 
 std::optional<Color> color_from_array(const json::array& items) {

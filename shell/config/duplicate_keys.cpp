@@ -7,6 +7,8 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/error.hpp>
 
+#include "support/json_reading.hpp"
+
 namespace orvik::config {
 
 namespace {
@@ -115,7 +117,7 @@ std::optional<std::string> first_duplicate_key(std::string_view text) { return f
 
 std::optional<std::string> first_duplicate_key(std::string_view text, std::span<const std::string_view> path) {
   json::parse_options options;
-  options.max_depth = 256;
+  options.max_depth = json_reading::max_input_depth;
   json::basic_parser<DuplicateFinder> parser(options);
   parser.handler().path = path;
   error_code error;

@@ -15,7 +15,7 @@
 
 #include "config/color_value.hpp"
 #include "config/duplicate_keys.hpp"
-#include "config/json_reading.hpp"
+#include "support/json_reading.hpp"
 #include "config/window_value_forms.hpp"
 #include "support/try.hpp"
 
@@ -27,9 +27,18 @@ using namespace json_reading;
 namespace {
 
 // One reader per value type of the entry; `std::optional<T>` adds "null means absent".
-Status read_into(const json::value& value, bool& out) { return read_flag(value, out); }
-Status read_into(const json::value& value, double& out) { return read_number(value, out); }
-Status read_into(const json::value& value, std::string& out) { return read_text(value, out); }
+Status read_into(const json::value& value, bool& out) {
+  out = ORVIK_TRY(decode_bool(value));
+  return {};
+}
+Status read_into(const json::value& value, double& out) {
+  out = ORVIK_TRY(decode_f64(value));
+  return {};
+}
+Status read_into(const json::value& value, std::string& out) {
+  out = ORVIK_TRY(decode_string(value));
+  return {};
+}
 
 template <class T>
 Status assign(Result<T> parsed, T& out) {
@@ -211,11 +220,7 @@ Result<WindowEntry> parse_window_entry(const json::value& input) {
 
 Result<WindowEntry> parse_window_entry_text(std::string_view text) {
   if (auto duplicate = first_duplicate_key(text)) return duplicate_field(*duplicate);
-  json::parse_options options;
-  options.max_depth = 256;
-  boost::system::error_code error;
-  json::value value = json::parse(json::string_view(text.data(), text.size()), error, json::storage_ptr(), options);
-  if (error) return Failure{error.message()};
+  const auto value = ORVIK_TRY(parse_input(text));
   return parse_window_entry(value);
 }
 

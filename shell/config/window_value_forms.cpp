@@ -11,7 +11,7 @@
 #include <boost/url/parse.hpp>
 
 #include "config/color_value.hpp"
-#include "config/json_reading.hpp"
+#include "support/json_reading.hpp"
 #include "support/text.hpp"
 #include "support/try.hpp"
 
@@ -33,28 +33,10 @@ Status read_optional(const json::value& value, std::optional<T>& out, Read read)
   return {};
 }
 
-Result<std::string> text_of(const json::value& value) {
-  std::string text;
-  ORVIK_TRY(read_text(value, text));
-  return text;
-}
-
-Result<double> number_of(const json::value& value) {
-  double number = 0;
-  ORVIK_TRY(read_number(value, number));
-  return number;
-}
-
-Result<bool> flag_of(const json::value& value) {
-  bool flag = false;
-  ORVIK_TRY(read_flag(value, flag));
-  return flag;
-}
-
 std::optional<std::uint32_t> whole_of(const json::value& value) {
-  std::uint32_t number = 0;
-  if (!read_u32(value, number)) return std::nullopt;
-  return number;
+  auto number = decode_u32(value);
+  if (!number) return std::nullopt;
+  return *number;
 }
 
 std::optional<std::array<std::uint32_t, 2>> margin_of(const json::value& value) {
@@ -80,16 +62,16 @@ std::optional<std::array<std::uint32_t, 2>> margin_of(const json::value& value) 
 }  // namespace
 
 Result<WebviewUrl> read_webview_url(const json::value& value) {
-  return WebviewUrl::classify(ORVIK_TRY(text_of(value)));
+  return WebviewUrl::classify(ORVIK_TRY(decode_string(value)));
 }
 
 Result<Theme> read_theme(const json::value& value) {
-  auto text = ORVIK_TRY(text_of(value));
+  auto text = ORVIK_TRY(decode_string(value));
   return ascii_lowercase(text) == "dark" ? Theme::dark : Theme::light;
 }
 
 Result<TitleBarStyle> read_title_bar_style(const json::value& value) {
-  auto text = ORVIK_TRY(text_of(value));
+  auto text = ORVIK_TRY(decode_string(value));
   const auto lower = ascii_lowercase(text);
   if (lower == "overlay") return TitleBarStyle::overlay;
   if (lower == "transparent") return TitleBarStyle::transparent;
@@ -97,7 +79,7 @@ Result<TitleBarStyle> read_title_bar_style(const json::value& value) {
 }
 
 Result<BackgroundThrottling> read_background_throttling(const json::value& value) {
-  auto text = ORVIK_TRY(text_of(value));
+  auto text = ORVIK_TRY(decode_string(value));
   if (text == "disabled") return BackgroundThrottling::disabled;
   if (text == "suspend") return BackgroundThrottling::suspend;
   if (text == "throttle") return BackgroundThrottling::throttle;
@@ -105,7 +87,7 @@ Result<BackgroundThrottling> read_background_throttling(const json::value& value
 }
 
 Result<ScrollBarStyle> read_scroll_bar_style(const json::value& value) {
-  auto text = ORVIK_TRY(text_of(value));
+  auto text = ORVIK_TRY(decode_string(value));
   if (text == "default") return ScrollBarStyle::standard;
   if (text == "fluentOverlay") return ScrollBarStyle::fluent_overlay;
   return unknown_variant(text, {"default", "fluentOverlay"});
@@ -123,7 +105,7 @@ Result<LogicalPoint> read_logical_point(const json::value& value) {
     double coordinates[2] = {0, 0};
     for (std::size_t i = 0; i < 2; ++i) {
       if (i >= items->size()) return invalid_length(i, "struct LogicalPoint with 2 elements");
-      ORVIK_TRY(read_number((*items)[i], coordinates[i]));
+      coordinates[i] = ORVIK_TRY(decode_f64((*items)[i]));
     }
     if (items->size() > 2) return invalid_length(items->size(), "fewer elements in array");
     return LogicalPoint{coordinates[0], coordinates[1]};
@@ -135,9 +117,7 @@ Result<LogicalPoint> read_logical_point(const json::value& value) {
   for (const auto& field : *fields) {
     std::optional<double>* target = field.key() == "x" ? &x : field.key() == "y" ? &y : nullptr;
     if (!target) continue;  // other keys are ignored
-    double number = 0;
-    ORVIK_TRY(read_number(field.value(), number));
-    *target = number;
+    *target = ORVIK_TRY(decode_f64(field.value()));
   }
   if (!x) return missing_field("x");
   if (!y) return missing_field("y");
@@ -158,16 +138,16 @@ Result<WindowEffects> read_window_effects(const json::value& value) {
       const auto* names = item.if_array();
       if (!names) return invalid_type(item, "a sequence");
       for (const auto& name : *names) {
-        effects.effects.push_back(ORVIK_TRY(text_of(name)));
+        effects.effects.push_back(ORVIK_TRY(decode_string(name)));
       }
     } else if (key == "state") {
-      status = read_optional(item, effects.state, text_of);
+      status = read_optional(item, effects.state, decode_string);
     } else if (key == "radius") {
-      status = read_optional(item, effects.radius, number_of);
+      status = read_optional(item, effects.radius, decode_f64);
     } else if (key == "color") {
       status = read_optional(item, effects.color, read_color);
     } else if (key == "interactive") {
-      status = read_optional(item, effects.interactive, flag_of);
+      status = read_optional(item, effects.interactive, decode_bool);
     }
     if (!status) return Failure{status.error()};
   }
@@ -182,14 +162,14 @@ Result<std::array<std::uint8_t, 16>> read_data_store_identifier(const json::valu
   std::array<std::uint8_t, 16> identifier{};
   for (std::size_t i = 0; i < identifier.size(); ++i) {
     if (i >= items->size()) return invalid_length(i, expected);
-    ORVIK_TRY(read_u8((*items)[i], identifier[i]));
+    identifier[i] = ORVIK_TRY(decode_u8((*items)[i]));
   }
   if (items->size() > identifier.size()) return invalid_length(items->size(), "fewer elements in array");
   return identifier;
 }
 
 Result<std::string> read_proxy_url(const json::value& value) {
-  auto text = ORVIK_TRY(text_of(value));
+  auto text = ORVIK_TRY(decode_string(value));
   if (!boost::urls::parse_absolute_uri(text)) return invalid_value(value, "an absolute URL");
   return text;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The command families this program registers, in registration order.
 
+#include <array>
 #include <memory>
+#include <string_view>
 #include <span>
 #include <vector>
 
@@ -13,6 +15,10 @@
 namespace orvik::services {
 
 using Families = std::vector<FamilyPtr>;
+
+// Families that the grants and the page API name and this program leaves unregistered on
+// purpose: every call of theirs ends in "plugin tray not found".
+inline constexpr std::array<std::string_view, 1> unregistered_families = {"tray"};
 
 // path, event, window, … in the order their page scripts are injected.
 std::span<const FamilyDefinition> builtin_family_definitions();

@@ -1,6 +1,7 @@
 #include "url_pattern/url_pattern_component.hpp"
 
 #include "support/try.hpp"
+#include "web/url_scheme.hpp"
 #include "url_pattern/url_pattern_unicode.hpp"
 
 namespace orvik::url_pattern::detail {
@@ -42,8 +43,8 @@ std::optional<UrlPatternComponentResult> match_component(const Component& compon
 }
 
 bool matches_special_scheme(const Component& protocol) {
-  for (const char32_t* scheme : {U"ftp", U"file", U"http", U"https", U"ws", U"wss"}) {
-    if (protocol.regex.exec(scheme)) return true;
+  for (const std::string_view scheme : web::special_schemes) {
+    if (protocol.regex.exec(std::u32string(scheme.begin(), scheme.end()))) return true;
   }
   return false;
 }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "web/url_scheme.hpp"
+
 namespace orvik::url_pattern::detail {
 
 struct UrlRecord {
@@ -68,8 +70,8 @@ enum class PercentEncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Us
 [[nodiscard]] bool parse_url_component(std::string_view input, UrlRecord& url,
                                        UrlState state_override);
 
-[[nodiscard]] bool is_special_scheme(std::string_view scheme);
-[[nodiscard]] std::optional<std::uint16_t> default_port(std::string_view scheme);
+using web::default_port;
+using web::is_special_scheme;
 [[nodiscard]] std::string percent_encode(std::string_view utf8, PercentEncodeSet set);
 
 // The host parser; returns the serialised host or nothing on failure.

@@ -577,18 +577,6 @@ std::string UrlRecord::href() const {
   return out;
 }
 
-bool is_special_scheme(std::string_view scheme) {
-  return scheme == "ftp" || scheme == "file" || scheme == "http" || scheme == "https" ||
-         scheme == "ws" || scheme == "wss";
-}
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "ftp") return 21;
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  return std::nullopt;
-}
-
 std::string percent_encode(std::string_view utf8, PercentEncodeSet set) {
   std::string out;
   for (char32_t c : to_code_points(utf8)) append_encoded(out, c, set);

@@ -3,25 +3,14 @@
 #include <boost/url/parse.hpp>
 
 #include "support/text.hpp"
+#include "web/url_scheme.hpp"
 
 namespace orvik::web {
 
 namespace {
 
-bool is_web_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
-}
-
-// The schemes whose addresses browsers normalise: host in lower case, no default port, "/" for
-// an empty path.
-bool is_special_scheme(std::string_view scheme) { return is_web_scheme(scheme) || scheme == "file"; }
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
+// The special schemes whose addresses always have a host.
+bool is_web_scheme(std::string_view scheme) { return is_special_scheme(scheme) && scheme != "file"; }
 
 // The decimal port text, or nothing when it is out of range.
 std::optional<std::uint32_t> port_value(std::string_view digits) {

@@ -2,6 +2,7 @@
 // Names the page side and the native side must agree on. Each has this one home; everything that
 // speaks the protocol names the constant.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -23,5 +24,26 @@ inline constexpr std::string_view channel_fetch_command = "plugin:__ORVIK_CHANNE
 // The page's registry of event subscriptions and its delivery function, both on `window`.
 inline constexpr std::string_view event_listeners_object_name = "__internal_unstable_listeners_object_id__";
 inline constexpr std::string_view event_listeners_function_name = "__internal_unstable_listeners_function_id__";
+
+// The events the native side emits to pages, under the names the page API listens for.
+namespace page_event {
+inline constexpr std::string_view resized = "orvik://resize";
+inline constexpr std::string_view moved = "orvik://move";
+inline constexpr std::string_view close_requested = "orvik://close-requested";
+inline constexpr std::string_view destroyed = "orvik://destroyed";
+inline constexpr std::string_view focused = "orvik://focus";
+inline constexpr std::string_view blurred = "orvik://blur";
+inline constexpr std::string_view scale_changed = "orvik://scale-change";
+inline constexpr std::string_view theme_changed = "orvik://theme-changed";
+inline constexpr std::string_view window_created = "orvik://window-created";
+inline constexpr std::string_view webview_created = "orvik://webview-created";
+inline constexpr std::string_view drag_entered = "orvik://drag-enter";
+inline constexpr std::string_view dragged_over = "orvik://drag-over";
+inline constexpr std::string_view dropped = "orvik://drag-drop";
+inline constexpr std::string_view drag_left = "orvik://drag-leave";
+inline constexpr std::array all = {resized,         moved,          close_requested, destroyed, focused,
+                                   blurred,         scale_changed,  theme_changed,   window_created,
+                                   webview_created, drag_entered,   dragged_over,    dropped,   drag_left};
+}  // namespace page_event
 
 }  // namespace orvik::web

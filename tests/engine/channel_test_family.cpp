@@ -34,7 +34,7 @@ namespace {
 // One message as the page described it.
 Result<bridge::ReplyBody> message_of(const boost::json::value& spec) {
   const auto* object = spec.if_object();
-  if (object == nullptr) return Failure{bridge::invalid_type_message(spec, "a message description")};
+  if (object == nullptr) return json_reading::invalid_type(spec, "a message description");
   if (const auto* json = object->if_contains("json")) return bridge::ReplyBody{bridge::JsonText{boost::json::serialize(*json)}};
   if (const auto* size = object->if_contains("jsonSize"); size && size->is_int64() && size->get_int64() >= 2) {
     // A JSON string of exactly that many bytes.
@@ -49,7 +49,7 @@ Result<bridge::ReplyBody> message_of(const boost::json::value& spec) {
 }
 
 Result<std::vector<bridge::ReplyBody>> messages_of(const boost::json::value& specs) {
-  if (!specs.is_array()) return Failure{bridge::invalid_type_message(specs, "a sequence")};
+  if (!specs.is_array()) return json_reading::invalid_type(specs, "a sequence");
   std::vector<bridge::ReplyBody> messages;
   for (const auto& spec : specs.get_array()) {
     auto message = message_of(spec);
@@ -98,8 +98,8 @@ class ChannelTestFamily final : public bridge::CommandFamily {
       call.reply(bridge::CallReply::ok_json("null"));
       return true;
     }
-    auto threads = arguments.required("threads", bridge::decode_u32);
-    auto count = arguments.required("count", bridge::decode_u32);
+    auto threads = arguments.required("threads", json_reading::decode_u32);
+    auto count = arguments.required("count", json_reading::decode_u32);
     if (!threads || !count || *threads == 0) {
       call.reject(!threads ? threads.error() : !count ? count.error() : "no threads");
       return true;
@@ -149,8 +149,8 @@ class ChannelTestFamily final : public bridge::CommandFamily {
 
   bool later(bridge::FamilyCall& call) {
     const auto arguments = call.arguments();
-    auto ms = arguments.required("ms", bridge::decode_u32);
-    auto value = arguments.required("value", bridge::decode_json);
+    auto ms = arguments.required("ms", json_reading::decode_u32);
+    auto value = arguments.required("value", json_reading::decode_json);
     if (!ms || !value) {
       call.reject(!ms ? ms.error() : value.error());
       return true;

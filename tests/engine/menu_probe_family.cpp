@@ -210,7 +210,7 @@ class MenuProbeFamily final : public bridge::CommandFamily {
       return;
     }
     const auto arguments = call.arguments();
-    auto wanted = arguments.required("label", bridge::decode_string);
+    auto wanted = arguments.required("label", json_reading::decode_string);
     if (!wanted) {
       call.reject(wanted.error());
       return;

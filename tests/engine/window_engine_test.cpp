@@ -74,8 +74,8 @@ std::string all_commands_json() {
   };
   for (const auto& row : services::window::commands()) add("window", row.name);
   for (const auto& row : services::webview::commands()) add("webview", row.name);
-  for (const char* command : {"activity_name", "scene_identifier", "set_badge_label"}) add("window", command);
-  add("webview", "internal_toggle_devtools");
+  for (const auto command : services::window::family().unprovided) add("window", command);
+  for (const auto command : services::webview::family().unprovided) add("webview", command);
   return json + "]";
 }
 

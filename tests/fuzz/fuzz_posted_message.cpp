@@ -14,7 +14,7 @@
 
 #include "web/absolute_url.hpp"
 #include "bridge/callback_script.hpp"
-#include "bridge/json_input.hpp"
+#include "support/json_reading.hpp"
 #include "bridge/posted_message.hpp"
 #include "bridge/posting_responder.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "bridge/command_arguments.hpp"
-#include "bridge/json_input.hpp"
+#include "support/json_reading.hpp"
 #include "config/duplicate_keys.hpp"
 #include "config/window_entry_parser.hpp"
 
@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto from_text = config::parse_window_entry_text(text);
 
   auto payload_text = std::make_shared<const std::string>("{\"options\":" + std::string(text) + "}");
-  auto value = bridge::parse_json_input(*payload_text);
+  auto value = json_reading::parse_input(*payload_text);
   if (!value) return 0;  // not one JSON value: the transport refuses the call before any command
   // A text such as `1,"options":{…}` makes a payload with the member twice; the text reader sees
   // no entry there to compare with.
-  if (!bridge::check_json_text(text, bridge::max_json_input_depth - 1)) return 0;
+  if (!json_reading::check_text(text, json_reading::max_input_depth - 1)) return 0;
   const bridge::CallBody body = std::move(*value);
   const bridge::PayloadText kept{payload_text, {}};
   const bridge::CommandArguments arguments("create", body, &kept);

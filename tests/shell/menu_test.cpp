@@ -250,10 +250,11 @@ TEST_F(MenuTest, APopupPlaceIsCheckedAndScaledAsAWindowPositionIs) {
 
   const std::string prefix = "invalid args `at` for command `popup`: ";
   const std::pair<const char*, std::string> refused[] = {
+      // A float is written out in full, as the configuration's reader writes it.
       {R"({"Logical":{"x":1e300,"y":0}})",
-       "invalid value: floating point `1e+300`, expected a coordinate within the signed 32-bit range"},
+       "invalid value: floating point `1" + std::string(300, '0') + ".0`, expected a coordinate within the signed 32-bit range"},
       {R"({"Logical":{"x":0,"y":-3e9}})",
-       "invalid value: floating point `-3e+09`, expected a coordinate within the signed 32-bit range"},
+       "invalid value: floating point `-3000000000.0`, expected a coordinate within the signed 32-bit range"},
       {R"({"Physical":{"x":2147483648,"y":0}})", "invalid value: integer `2147483648`, expected i32"},
       {R"({"Physical":{"x":1.5,"y":0}})", "invalid type: floating point `1.5`, expected i32"},
       {R"({"Logical":{"x":0}})", "missing field `y`"},

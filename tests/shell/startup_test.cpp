@@ -56,7 +56,7 @@ class StartupTest : public ::testing::Test {
 
   app::Program program_for(HeadlessPlatform& platform) {
     return {.build_context = [&platform] { return build_program_context(platform); },
-            .builtin_families = {},
+            .variant_families = {},
             .channel_families = {}};
   }
 
@@ -199,19 +199,19 @@ TEST_F(StartupTest, ArgumentsAreStoredAndChangeNothing) {
   EXPECT_EQ(title, plain_title);
 }
 
-TEST_F(StartupTest, EnvHoldsTheProcessArguments) {
+TEST_F(StartupTest, TheShellKeepsTheProcessArguments) {
   const std::vector<std::string> args = {"korvanta-tech-desktop", "--flag", "value with spaces"};
   test_support::HeadlessShell harness(
       {.service_families = nullptr, .settings = settings_, .args = args, .open_main = false});
   ASSERT_EQ(harness.setup_error(), "");
-  EXPECT_EQ(harness.shell().env().args, args);
+  EXPECT_EQ(harness.shell().process_arguments().args, args);
 }
 
 TEST_F(StartupTest, RegisteringANameTwiceKeepsTheNewerFamilyAndSetsEachUpOnce) {
   HeadlessPlatform platform(settings_);
   int first_setups = 0, second_setups = 0, other_setups = 0;
   auto program = program_for(platform);
-  program.builtin_families = [&] {
+  program.variant_families = [&] {
     app::FamilyList families;
     families.push_back(std::make_unique<RecordingFamily>("path", &first_setups));
     families.push_back(std::make_unique<RecordingFamily>("event", &other_setups));
@@ -284,7 +284,7 @@ TEST_F(StartupTest, FatalFailuresWriteTheirLineAndExitWith101) {
        "the Korvanta Rivo desktop window failed to start: no display\n"},
       {"family setup fails",
        [](auto&, app::Program& program) {
-         program.builtin_families = [] {
+         program.variant_families = [] {
            static int setups = 0;
            app::FamilyList families;
            families.push_back(std::make_unique<RecordingFamily>("window", &setups, "setup refused"));

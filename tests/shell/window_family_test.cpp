@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <variant>
 #include <vector>
 
 #include "headless_shell.hpp"
+#include "services/window/window_family.hpp"
 #include "window_grants.hpp"
 
 namespace orvik {
@@ -102,7 +104,10 @@ TEST_F(WindowFamilyTest, LabelAddressesTheCallerWhenAbsentNullOrEmptyAndOtherwis
 }
 
 TEST_F(WindowFamilyTest, CommandsThisPlatformLacksAreNotFound) {
-  for (const std::string command : {"activity_name", "scene_identifier", "set_badge_label"}) {
+  const auto& unprovided = services::window::family().unprovided;
+  ASSERT_FALSE(unprovided.empty());
+  for (const std::string_view name : unprovided) {
+    const std::string command(name);
     EXPECT_EQ(reply(command), "error \"Command " + command + " not found\"") << command;
   }
 }
@@ -195,7 +200,7 @@ TEST_F(WindowFamilyTest, BadArgumentsAreRefusedAndChangeNothing) {
       {"set_size", R"({"value":{"Logical":{"width":-5.5,"height":10}}})",
        "invalid value: floating point `-5.5`, expected a size between 0 and 4294967295"},
       {"set_size", R"({"value":{"Logical":{"width":5e9,"height":10}}})",
-       "invalid value: floating point `5e+09`, expected a size between 0 and 4294967295"},
+       "invalid value: floating point `5000000000.0`, expected a size between 0 and 4294967295"},
       {"set_size", R"({"value":{"Logical":{"width":5}}})", "missing field `height`"},
       {"set_size", R"({"value":{"Logical":{"width":5,"height":5},"Physical":{"width":5,"height":5}}})",
        "invalid value: map, expected map with a single key"},
@@ -203,7 +208,7 @@ TEST_F(WindowFamilyTest, BadArgumentsAreRefusedAndChangeNothing) {
        "unknown variant `Device`, expected `Logical` or `Physical`"},
       {"set_position", R"({"value":{"Physical":{"x":2147483648,"y":0}}})", "invalid value: integer `2147483648`, expected i32"},
       {"set_position", R"({"value":{"Logical":{"x":-3e9,"y":0}}})",
-       "invalid value: floating point `-3e+09`, expected a coordinate within the signed 32-bit range"},
+       "invalid value: floating point `-3000000000.0`, expected a coordinate within the signed 32-bit range"},
       {"set_cursor_icon", R"({"value":"pirate"})",
        "invalid value: string \\\"pirate\\\", expected a cursor name such as `default`, `crosshair` or `text`"},
       {"set_background_color", R"({"value":"#12345"})", ""},

@@ -30,7 +30,7 @@ HeadlessShell::HeadlessShell(HeadlessShellOptions options) {
   auto context = build_program_context(*platform_);
   if (options.adjust_context) options.adjust_context(context);
   app::ShellInputs inputs{std::move(context), test_invoke_key, "", std::move(options.args), {}, {}, options.service_families};
-  if (options.families) inputs.builtin_families = options.families();
+  if (options.families) inputs.variant_families = options.families();
   if (options.channel_families) inputs.channel_families = options.channel_families();
   auto shell = app::Shell::build(*platform_, std::move(inputs));
   if (!shell) {

@@ -2,7 +2,7 @@
 
 #include <boost/url/parse.hpp>
 
-#include "platform/browsing/web_origin.hpp"
+#include "web/origin.hpp"
 #include "support/text.hpp"
 
 namespace orvik::platform::browsing {
@@ -20,13 +20,13 @@ bool is_blank(std::string_view url) {
 NewWindowRoute route_new_window(std::string_view target_url, std::string_view opener_url,
                                 std::string_view client_site_url) {
   if (is_blank(target_url)) {
-    return same_origin(opener_url, client_site_url) ? NewWindowRoute::in_client : NewWindowRoute::dropped;
+    return web::same_origin(opener_url, client_site_url) ? NewWindowRoute::in_client : NewWindowRoute::dropped;
   }
-  if (same_origin(target_url, client_site_url)) return NewWindowRoute::in_client;
+  if (web::same_origin(target_url, client_site_url)) return NewWindowRoute::in_client;
   auto parsed = boost::urls::parse_uri(target_url);
   if (!parsed) return NewWindowRoute::dropped;
   const std::string scheme = ascii_lowercase(parsed->scheme());
-  if ((scheme == "http" || scheme == "https") && origin_of(target_url)) return NewWindowRoute::default_browser;
+  if ((scheme == "http" || scheme == "https") && web::origin_of(target_url)) return NewWindowRoute::default_browser;
   if (scheme == "mailto") return NewWindowRoute::default_browser;
   return NewWindowRoute::dropped;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/browsing/web_origin.hpp"
+#include "web/origin.hpp"
 #include "support/text.hpp"
 
 namespace orvik::platform::browsing {
@@ -25,8 +25,8 @@ bool is_local(std::string_view url, const std::vector<std::string>& local_scheme
 }  // namespace
 
 std::optional<std::string> showing_origin(std::string_view committed_url, std::string_view active_url) {
-  auto origin = origin_of(committed_url);
-  if (!origin || origin_of(active_url) != origin) return std::nullopt;
+  auto origin = web::origin_of(committed_url);
+  if (!origin || web::origin_of(active_url) != origin) return std::nullopt;
   return origin;
 }
 

@@ -13,7 +13,7 @@
 #include "platform/browsing/download_names.hpp"
 #include "platform/browsing/downloads_folder.hpp"
 #include "platform/browsing/page_gestures.hpp"
-#include "platform/browsing/web_origin.hpp"
+#include "web/origin.hpp"
 #include "platform/gtk/gtk_download_bar.hpp"
 #include "platform/gtk/gtk_page_gestures.hpp"
 #include "platform/gtk/gtk_permission_prompts.hpp"
@@ -177,7 +177,7 @@ void Downloads::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   auto* state = page_state(view);
   if (!state) return;
   const char* uri = webkit_web_view_get_uri(view);
-  std::string origin = uri ? browsing::origin_of(uri).value_or(uri) : "";
+  std::string origin = uri ? web::origin_of(uri).value_or(uri) : "";
   if (origin != state->origin) *state = PageState{std::move(origin), {}, {}};
 }
 

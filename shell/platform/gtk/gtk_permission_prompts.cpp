@@ -7,7 +7,7 @@
 
 #include "platform/browsing/permission_answers.hpp"
 #include "platform/browsing/showing_page.hpp"
-#include "platform/browsing/web_origin.hpp"
+#include "web/origin.hpp"
 #include "platform/gtk/gtk_showing_page.hpp"
 
 namespace orvik::platform::gtk {
@@ -55,7 +55,7 @@ std::optional<Permission> permission_named(std::string_view name) {
 // Only web pages are ever asked about; the client's own content and other schemes are not.
 std::optional<std::string> asking_origin(const char* uri) {
   if (!uri || !(g_str_has_prefix(uri, "https://") || g_str_has_prefix(uri, "http://"))) return std::nullopt;
-  return browsing::origin_of(uri);
+  return web::origin_of(uri);
 }
 
 void settle(WebKitPermissionRequest* request, PermissionAnswer answer) {

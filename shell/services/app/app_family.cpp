@@ -52,7 +52,7 @@ CommandResult supports_multiple_windows(const FamilyServices&, const NoArguments
 struct ExitArguments {
   std::int32_t code;
   [[nodiscard]] static Result<ExitArguments> decode(const CommandArguments& arguments) {
-    auto code = ORVIK_TRY(arguments.required("code", bridge::decode_i32));
+    auto code = ORVIK_TRY(arguments.required("code", json_reading::decode_i32));
     return ExitArguments{code};
   }
 };
@@ -73,7 +73,7 @@ struct ThemeArguments {
   std::optional<platform::Theme> theme;
   [[nodiscard]] static Result<ThemeArguments> decode(const CommandArguments& arguments) {
     auto theme = ORVIK_TRY(arguments.optional("theme", [](const boost::json::value& value) -> Result<platform::Theme> {
-      if (!value.is_string()) return Failure{bridge::invalid_type_message(value, "a string")};
+      if (!value.is_string()) return json_reading::invalid_type(value, "a string");
       if (value.get_string() == "light") return platform::Theme::light;
       if (value.get_string() == "dark") return platform::Theme::dark;
       return Failure{"unknown variant `" + std::string(value.get_string()) + "`, expected `light` or `dark`"};
@@ -90,7 +90,7 @@ CommandResult set_app_theme(const FamilyServices& services, const ThemeArguments
 struct VisibleArguments {
   bool visible;
   [[nodiscard]] static Result<VisibleArguments> decode(const CommandArguments& arguments) {
-    auto visible = ORVIK_TRY(arguments.required("visible", bridge::decode_bool));
+    auto visible = ORVIK_TRY(arguments.required("visible", json_reading::decode_bool));
     return VisibleArguments{visible};
   }
 };
@@ -112,13 +112,13 @@ CommandResult fetch_data_store_identifiers(const FamilyServices&, const NoArgume
 struct UuidArguments {
   [[nodiscard]] static Result<UuidArguments> decode(const CommandArguments& arguments) {
     ORVIK_TRY(arguments.required("uuid", [](const boost::json::value& value) -> Result<bool> {
-      if (!value.is_array()) return Failure{bridge::invalid_type_message(value, "an array of length 16")};
+      if (!value.is_array()) return json_reading::invalid_type(value, "an array of length 16");
       const auto& bytes = value.get_array();
       if (bytes.size() != 16) {
         return Failure{"invalid length " + std::to_string(bytes.size()) + ", expected an array of length 16"};
       }
       for (const auto& byte : bytes) {
-        ORVIK_TRY(bridge::decode_u8(byte));
+        ORVIK_TRY(json_reading::decode_u8(byte));
       }
       return true;
     }));

@@ -23,17 +23,17 @@ struct NewArguments {
   platform::RgbaImage image;
   [[nodiscard]] static Result<NewArguments> decode(const CommandArguments& arguments) {
     auto rgba = ORVIK_TRY(arguments.required("rgba", [](const boost::json::value& value) -> Result<const boost::json::array*> {
-      if (!value.is_array()) return Failure{bridge::invalid_type_message(value, "a sequence")};
+      if (!value.is_array()) return json_reading::invalid_type(value, "a sequence");
       return &value.get_array();
     }));
-    auto width = ORVIK_TRY(arguments.required("width", bridge::decode_u32));
-    auto height = ORVIK_TRY(arguments.required("height", bridge::decode_u32));
+    auto width = ORVIK_TRY(arguments.required("width", json_reading::decode_u32));
+    auto height = ORVIK_TRY(arguments.required("height", json_reading::decode_u32));
     // The size is checked before anything is allocated for the pixels.
     ORVIK_TRY(check_image_size(rgba->size(), width, height));
     platform::RgbaImage image{.rgba = {}, .width = width, .height = height};
     image.rgba.reserve(rgba->size());
     for (const auto& element : *rgba) {
-      auto byte = bridge::decode_u8(element);
+      auto byte = json_reading::decode_u8(element);
       if (!byte) return Failure{arguments.invalid("rgba", byte.error())};
       image.rgba.push_back(*byte);
     }
@@ -44,7 +44,7 @@ struct NewArguments {
 struct RidArguments {
   host::ResourceId rid;
   [[nodiscard]] static Result<RidArguments> decode(const CommandArguments& arguments) {
-    auto rid = ORVIK_TRY(arguments.required("rid", bridge::decode_u32));
+    auto rid = ORVIK_TRY(arguments.required("rid", json_reading::decode_u32));
     return RidArguments{rid};
   }
 };

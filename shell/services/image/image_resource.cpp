@@ -20,7 +20,7 @@ Status check_image_size(std::uint64_t byte_count, std::uint32_t width, std::uint
 
 Result<platform::RgbaImage> image_argument(const boost::json::value& value, const host::ResourceTable& table) {
   if (value.is_number()) {
-    auto rid = ORVIK_TRY(bridge::decode_u32(value));
+    auto rid = ORVIK_TRY(json_reading::decode_u32(value));
     auto image = ORVIK_TRY(table.get<ImageResource>(rid));
     return image->pixels();
   }

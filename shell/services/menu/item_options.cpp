@@ -47,7 +47,7 @@ auto read(const boost::json::object& object, std::string_view key, Decode&& deco
 Result<platform::AboutMetadata, OptionsError> decode_about(const boost::json::value& value) {
   platform::AboutMetadata about;
   if (value.is_null()) return about;
-  if (!value.is_object()) return message(bridge::invalid_type_message(value, "struct AboutMetadata"));
+  if (!value.is_object()) return message(json_reading::invalid_type(value, "struct AboutMetadata").error);
   const auto& object = value.get_object();
   const std::array<std::pair<std::string_view, std::optional<std::string>*>, 9> texts{{
       {"name", &about.name}, {"version", &about.version}, {"shortVersion", &about.short_version},
@@ -55,13 +55,13 @@ Result<platform::AboutMetadata, OptionsError> decode_about(const boost::json::va
       {"website", &about.website}, {"websiteLabel", &about.website_label}, {"credits", &about.credits},
   }};
   for (const auto& [key, field] : texts) {
-    auto text = ORVIK_TRY(read(object, key, bridge::decode_string));
+    auto text = ORVIK_TRY(read(object, key, json_reading::decode_string));
     *field = std::move(text);
   }
   if (const auto* authors = object.if_contains("authors"); authors && !authors->is_null()) {
-    if (!authors->is_array()) return message("`authors`: " + bridge::invalid_type_message(*authors, "a sequence"));
+    if (!authors->is_array()) return message("`authors`: " + json_reading::invalid_type(*authors, "a sequence").error);
     for (const auto& author : authors->get_array()) {
-      auto text = bridge::decode_string(author);
+      auto text = json_reading::decode_string(author);
       if (!text) return message("`authors`: " + text.error());
       about.authors.push_back(std::move(*text));
     }
@@ -84,7 +84,7 @@ Status decode_predefined(const boost::json::value& value, ItemOptions& options) 
     options.about = std::move(*about);
     return {};
   }
-  return Failure{"`item`: " + bridge::invalid_value_message(value, "a predefined menu item")};
+  return Failure{"`item`: " + json_reading::invalid_value(value, "a predefined menu item").error};
 }
 
 Kind nested_kind(const boost::json::object& object) {
@@ -99,34 +99,34 @@ Kind nested_kind(const boost::json::object& object) {
 
 Result<ItemReference> decode_item_reference(const boost::json::value& value) {
   if (!value.is_array() || value.get_array().size() != 2) {
-    return Failure{bridge::invalid_type_message(value, "a tuple of size 2")};
+    return json_reading::invalid_type(value, "a tuple of size 2");
   }
-  auto rid = ORVIK_TRY(bridge::decode_u32(value.get_array()[0]));
+  auto rid = ORVIK_TRY(json_reading::decode_u32(value.get_array()[0]));
   const auto& name = value.get_array()[1];
   const auto kind = name.is_string() ? kind_of(name.get_string()) : std::nullopt;
-  if (!kind) return Failure{bridge::invalid_value_message(name, "a menu kind")};
+  if (!kind) return json_reading::invalid_value(name, "a menu kind");
   return ItemReference{rid, *kind};
 }
 
 Result<ItemOptions, OptionsError> decode_item_options(const boost::json::value& value, Kind kind) {
-  if (!value.is_object()) return message(bridge::invalid_type_message(value, "a map"));
+  if (!value.is_object()) return message(json_reading::invalid_type(value, "a map").error);
   const auto& object = value.get_object();
   ItemOptions options;
   options.kind = kind;
 
-  auto id = ORVIK_TRY(read(object, "id", bridge::decode_string));
+  auto id = ORVIK_TRY(read(object, "id", json_reading::decode_string));
   options.id = std::move(id);
-  auto text = ORVIK_TRY(read(object, "text", bridge::decode_string));
+  auto text = ORVIK_TRY(read(object, "text", json_reading::decode_string));
   options.text = std::move(text);
-  auto enabled = ORVIK_TRY(read(object, "enabled", bridge::decode_bool));
+  auto enabled = ORVIK_TRY(read(object, "enabled", json_reading::decode_bool));
   options.enabled = enabled;
-  auto checked = ORVIK_TRY(read(object, "checked", bridge::decode_bool));
+  auto checked = ORVIK_TRY(read(object, "checked", json_reading::decode_bool));
   options.checked = checked;
   auto handler = ORVIK_TRY(read(object, "handler", bridge::decode_channel_ref));
   options.handler = handler;
   if (const auto* icon = object.if_contains("icon"); icon && !icon->is_null()) options.icon = *icon;
 
-  auto accelerator = ORVIK_TRY(read(object, "accelerator", bridge::decode_string));
+  auto accelerator = ORVIK_TRY(read(object, "accelerator", json_reading::decode_string));
   if (accelerator) {
     auto parsed = parse_accelerator(*accelerator);
     if (!parsed) return whole(menu_error(parsed.error()));
@@ -148,7 +148,7 @@ Result<ItemOptions, OptionsError> decode_item_options(const boost::json::value& 
 }
 
 Result<std::vector<ItemElement>, OptionsError> decode_item_list(const boost::json::value& value) {
-  if (!value.is_array()) return message(bridge::invalid_type_message(value, "a sequence"));
+  if (!value.is_array()) return message(json_reading::invalid_type(value, "a sequence").error);
   std::vector<ItemElement> elements;
   for (const auto& element : value.get_array()) {
     if (element.is_object()) {

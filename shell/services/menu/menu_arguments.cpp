@@ -9,7 +9,7 @@
 namespace orvik::services::menu {
 
 Result<Kind> decode_kind(const boost::json::value& value) {
-  if (!value.is_string()) return Failure{bridge::invalid_type_message(value, "a string")};
+  if (!value.is_string()) return json_reading::invalid_type(value, "a string");
   const auto kind = kind_of(value.get_string());
   if (!kind) {
     return Failure{"unknown variant `" + std::string(value.get_string()) +
@@ -19,23 +19,23 @@ Result<Kind> decode_kind(const boost::json::value& value) {
 }
 
 Result<std::size_t> decode_index(const boost::json::value& value) {
-  auto index = ORVIK_TRY(bridge::decode_u64(value));
+  auto index = ORVIK_TRY(json_reading::decode_u64(value));
   return static_cast<std::size_t>(index);
 }
 
 Result<Target> Target::decode(const CommandArguments& arguments) {
-  auto rid = ORVIK_TRY(arguments.required("rid", bridge::decode_u32));
+  auto rid = ORVIK_TRY(arguments.required("rid", json_reading::decode_u32));
   auto kind = ORVIK_TRY(arguments.required("kind", decode_kind));
   return Target{rid, kind};
 }
 
 Result<RidOnly> RidOnly::decode(const CommandArguments& arguments) {
-  auto rid = ORVIK_TRY(arguments.required("rid", bridge::decode_u32));
+  auto rid = ORVIK_TRY(arguments.required("rid", json_reading::decode_u32));
   return RidOnly{rid};
 }
 
 Result<std::vector<ItemElement>> read_items(const CommandArguments& arguments) {
-  auto items = ORVIK_TRY(arguments.required("items", bridge::decode_json));
+  auto items = ORVIK_TRY(arguments.required("items", json_reading::decode_json));
   auto list = decode_item_list(items);
   if (!list) return Failure{list.error().whole ? list.error().text : arguments.invalid("items", list.error().text)};
   return std::move(*list);
@@ -43,7 +43,7 @@ Result<std::vector<ItemElement>> read_items(const CommandArguments& arguments) {
 
 Result<NewArguments> NewArguments::decode(const CommandArguments& arguments) {
   auto kind = ORVIK_TRY(arguments.required("kind", decode_kind));
-  auto raw = ORVIK_TRY(arguments.optional("options", bridge::decode_json));
+  auto raw = ORVIK_TRY(arguments.optional("options", json_reading::decode_json));
   auto options = decode_item_options(raw.value_or(boost::json::object{}), kind);
   if (!options) {
     return Failure{options.error().whole ? options.error().text : arguments.invalid("options", options.error().text)};
@@ -86,38 +86,38 @@ Result<PositionArguments> PositionArguments::decode(const CommandArguments& argu
 
 Result<GetArguments> GetArguments::decode(const CommandArguments& arguments) {
   auto target = ORVIK_TRY(Target::decode(arguments));
-  auto id = ORVIK_TRY(arguments.required("id", bridge::decode_string));
+  auto id = ORVIK_TRY(arguments.required("id", json_reading::decode_string));
   return GetArguments{target, std::move(id)};
 }
 
 Result<PopupArguments> PopupArguments::decode(const CommandArguments& arguments) {
   auto target = ORVIK_TRY(Target::decode(arguments));
-  auto window = ORVIK_TRY(arguments.optional("window", bridge::decode_string));
+  auto window = ORVIK_TRY(arguments.optional("window", json_reading::decode_string));
   auto at = ORVIK_TRY(arguments.optional("at", window::decode_position));
   return PopupArguments{target, std::move(window), at};
 }
 
 Result<WindowMenuArguments> WindowMenuArguments::decode(const CommandArguments& arguments) {
-  auto rid = ORVIK_TRY(arguments.required("rid", bridge::decode_u32));
-  auto window = ORVIK_TRY(arguments.optional("window", bridge::decode_string));
+  auto rid = ORVIK_TRY(arguments.required("rid", json_reading::decode_u32));
+  auto window = ORVIK_TRY(arguments.optional("window", json_reading::decode_string));
   return WindowMenuArguments{rid, std::move(window)};
 }
 
 Result<SetCheckedArguments> SetCheckedArguments::decode(const CommandArguments& arguments) {
-  auto rid = ORVIK_TRY(arguments.required("rid", bridge::decode_u32));
-  auto checked = ORVIK_TRY(arguments.required("checked", bridge::decode_bool));
+  auto rid = ORVIK_TRY(arguments.required("rid", json_reading::decode_u32));
+  auto checked = ORVIK_TRY(arguments.required("checked", json_reading::decode_bool));
   return SetCheckedArguments{rid, checked};
 }
 
 Result<SetAcceleratorArguments> SetAcceleratorArguments::decode(const CommandArguments& arguments) {
   auto target = ORVIK_TRY(Target::decode(arguments));
-  auto accelerator = ORVIK_TRY(arguments.optional("accelerator", bridge::decode_string));
+  auto accelerator = ORVIK_TRY(arguments.optional("accelerator", json_reading::decode_string));
   return SetAcceleratorArguments{target, std::move(accelerator)};
 }
 
 Result<SetIconArguments> SetIconArguments::decode(const CommandArguments& arguments) {
   auto target = ORVIK_TRY(Target::decode(arguments));
-  auto icon = ORVIK_TRY(arguments.optional("icon", bridge::decode_json));
+  auto icon = ORVIK_TRY(arguments.optional("icon", json_reading::decode_json));
   return SetIconArguments{target, std::move(icon)};
 }
 

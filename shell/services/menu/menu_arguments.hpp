@@ -105,8 +105,8 @@ struct TargetWith {
 
 inline constexpr char text_key[] = "text";
 inline constexpr char enabled_key[] = "enabled";
-using SetTextArguments = TargetWith<std::string, bridge::decode_string, text_key>;
-using SetEnabledArguments = TargetWith<bool, bridge::decode_bool, enabled_key>;
+using SetTextArguments = TargetWith<std::string, json_reading::decode_string, text_key>;
+using SetEnabledArguments = TargetWith<bool, json_reading::decode_bool, enabled_key>;
 
 struct SetCheckedArguments {
   host::ResourceId rid;

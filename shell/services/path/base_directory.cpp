@@ -26,14 +26,14 @@ std::string expected_numbers() {
 Result<std::uint16_t> decode_u16(const boost::json::value& value) {
   constexpr std::string_view expected = "u16";
   if (value.is_int64()) {
-    if (!std::in_range<std::uint16_t>(value.get_int64())) return Failure{bridge::invalid_value_message(value, expected)};
+    if (!std::in_range<std::uint16_t>(value.get_int64())) return json_reading::invalid_value(value, expected);
     return static_cast<std::uint16_t>(value.get_int64());
   }
   if (value.is_uint64()) {
-    if (!std::in_range<std::uint16_t>(value.get_uint64())) return Failure{bridge::invalid_value_message(value, expected)};
+    if (!std::in_range<std::uint16_t>(value.get_uint64())) return json_reading::invalid_value(value, expected);
     return static_cast<std::uint16_t>(value.get_uint64());
   }
-  return Failure{bridge::invalid_type_message(value, expected)};
+  return json_reading::invalid_type(value, expected);
 }
 
 std::optional<std::string> system_folder(BaseDirectory directory, const platform::SystemFolders& folders) {

@@ -15,7 +15,7 @@ using bridge::RunsOn;
 struct CloseArguments {
   host::ResourceId rid;
   [[nodiscard]] static Result<CloseArguments> decode(const bridge::CommandArguments& arguments) {
-    auto rid = ORVIK_TRY(arguments.required("rid", bridge::decode_u32));
+    auto rid = ORVIK_TRY(arguments.required("rid", json_reading::decode_u32));
     return CloseArguments{rid};
   }
 };

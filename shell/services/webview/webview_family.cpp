@@ -116,7 +116,7 @@ CommandResult set_webview_position(const FamilyServices& services,
 }
 
 CommandResult set_webview_auto_resize(const FamilyServices& services,
-                                      const ValueArguments<bool, &bridge::decode_bool>& args, const FamilyCall& call) {
+                                      const ValueArguments<bool, &json_reading::decode_bool>& args, const FamilyCall& call) {
   return with_webview(services, call, args.label, [on = args.value](platform::WebView& webview) {
     webview.set_auto_resize(on);
     return null_result();
@@ -148,7 +148,7 @@ struct ReparentArguments {
   std::string window;
   [[nodiscard]] static Result<ReparentArguments> decode(const bridge::CommandArguments& arguments) {
     auto label = ORVIK_TRY(LabelArguments::decode(arguments));
-    auto window = ORVIK_TRY(arguments.required("window", bridge::decode_string));
+    auto window = ORVIK_TRY(arguments.required("window", json_reading::decode_string));
     return ReparentArguments{std::move(label.label), std::move(window)};
   }
 };
@@ -211,7 +211,9 @@ constexpr std::array table = {
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition = table_family("webview", commands());
+  // Developer tools are no part of this program, so a page cannot open them either.
+  static const FamilyDefinition definition =
+      table_family("webview", commands(), {.unprovided = {"internal_toggle_devtools"}});
   return definition;
 }
 

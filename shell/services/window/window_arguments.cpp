@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "config/color_value.hpp"
-#include "config/json_reading.hpp"
+#include "support/json_reading.hpp"
 #include "config/window_entry.hpp"
 #include "config/window_entry_parser.hpp"
 #include "support/try.hpp"
@@ -15,8 +15,6 @@
 namespace orvik::services::window {
 
 namespace json = boost::json;
-using bridge::invalid_type_message;
-using bridge::invalid_value_message;
 
 namespace {
 
@@ -26,9 +24,9 @@ constexpr double max_coordinate = std::numeric_limits<std::int32_t>::max();
 
 // A number within [min, max]; a number outside it is refused, as a non-number is.
 Result<double> bounded_number(const json::value& value, double min, double max, std::string_view expected) {
-  auto number = bridge::decode_f64(value);
+  auto number = json_reading::decode_f64(value);
   if (!number) return number;
-  if (!std::isfinite(*number) || *number < min || *number > max) return Failure{invalid_value_message(value, expected)};
+  if (!std::isfinite(*number) || *number < min || *number > max) return json_reading::invalid_value(value, expected);
   return number;
 }
 
@@ -51,8 +49,8 @@ auto field(const json::object& object, std::string_view name, Decode decode)
 // An object of one key naming a variant ({ "Logical": … }): the key and its value.
 Result<std::pair<std::string_view, const json::value*>> single_key(const json::value& value, std::string_view enum_name) {
   const auto* object = value.if_object();
-  if (!object) return Failure{invalid_type_message(value, "enum " + std::string(enum_name))};
-  if (object->size() != 1) return Failure{invalid_value_message(value, "map with a single key")};
+  if (!object) return json_reading::invalid_type(value, "enum " + std::string(enum_name));
+  if (object->size() != 1) return json_reading::invalid_value(value, "map with a single key");
   const auto& member = *object->begin();
   return std::pair<std::string_view, const json::value*>{std::string_view(member.key().data(), member.key().size()),
                                                          &member.value()};
@@ -66,12 +64,12 @@ template <class Enum, std::size_t N>
 Result<Enum> named(const json::value& value, const std::array<std::pair<std::string_view, Enum>, N>& names,
                    std::string_view expected) {
   const auto* text = value.if_string();
-  if (!text) return Failure{invalid_type_message(value, expected)};
+  if (!text) return json_reading::invalid_type(value, expected);
   const std::string_view name(text->data(), text->size());
   for (const auto& [candidate, result] : names) {
     if (candidate == name) return result;
   }
-  return Failure{invalid_value_message(value, expected)};
+  return json_reading::invalid_value(value, expected);
 }
 
 }  // namespace
@@ -97,14 +95,14 @@ Result<SizeValue> decode_size(const json::value& value) {
   const auto [unit, inner] = variant;
   const auto* object = inner->if_object();
   if (unit != "Logical" && unit != "Physical") return unknown_unit(unit);
-  if (!object) return Failure{invalid_type_message(*inner, "struct " + std::string(unit) + "Size")};
+  if (!object) return json_reading::invalid_type(*inner, "struct " + std::string(unit) + "Size");
   if (unit == "Logical") {
     auto width = ORVIK_TRY(field(*object, "width", logical_size_side));
     auto height = ORVIK_TRY(field(*object, "height", logical_size_side));
     return SizeValue{LogicalSize{width, height}};
   }
-  auto width = ORVIK_TRY(field(*object, "width", bridge::decode_u32));
-  auto height = ORVIK_TRY(field(*object, "height", bridge::decode_u32));
+  auto width = ORVIK_TRY(field(*object, "width", json_reading::decode_u32));
+  auto height = ORVIK_TRY(field(*object, "height", json_reading::decode_u32));
   return SizeValue{PhysicalSize{width, height}};
 }
 
@@ -113,14 +111,14 @@ Result<PositionValue> decode_position(const json::value& value) {
   const auto [unit, inner] = variant;
   const auto* object = inner->if_object();
   if (unit != "Logical" && unit != "Physical") return unknown_unit(unit);
-  if (!object) return Failure{invalid_type_message(*inner, "struct " + std::string(unit) + "Position")};
+  if (!object) return json_reading::invalid_type(*inner, "struct " + std::string(unit) + "Position");
   if (unit == "Logical") {
     auto x = ORVIK_TRY(field(*object, "x", logical_coordinate));
     auto y = ORVIK_TRY(field(*object, "y", logical_coordinate));
     return PositionValue{LogicalPosition{x, y}};
   }
-  auto x = ORVIK_TRY(field(*object, "x", bridge::decode_i32));
-  auto y = ORVIK_TRY(field(*object, "y", bridge::decode_i32));
+  auto x = ORVIK_TRY(field(*object, "x", json_reading::decode_i32));
+  auto y = ORVIK_TRY(field(*object, "y", json_reading::decode_i32));
   return PositionValue{PhysicalPosition{x, y}};
 }
 
@@ -132,7 +130,7 @@ Result<PixelUnit> decode_pixel_unit(const json::value& value) {
     return PixelUnit{length, false};
   }
   if (unit == "Physical") {
-    auto length = ORVIK_TRY(bridge::decode_u32(*inner));
+    auto length = ORVIK_TRY(json_reading::decode_u32(*inner));
     return PixelUnit{static_cast<double>(length), true};
   }
   return unknown_unit(unit);
@@ -140,7 +138,7 @@ Result<PixelUnit> decode_pixel_unit(const json::value& value) {
 
 Result<SizeConstraints> decode_size_constraints(const json::value& value) {
   const auto* object = value.if_object();
-  if (!object) return Failure{invalid_type_message(value, "struct WindowSizeConstraints")};
+  if (!object) return json_reading::invalid_type(value, "struct WindowSizeConstraints");
   SizeConstraints constraints;
   const std::array<std::pair<std::string_view, std::optional<PixelUnit>*>, 4> keys{{{"minWidth", &constraints.min_width},
                                                                                     {"minHeight", &constraints.min_height},
@@ -197,7 +195,7 @@ Result<platform::ResizeDirection> decode_resize_direction(const json::value& val
 
 Result<platform::AttentionKind> decode_attention(const json::value& value) {
   const auto* object = value.if_object();
-  if (!object) return Failure{invalid_type_message(value, "struct UserAttentionType")};
+  if (!object) return json_reading::invalid_type(value, "struct UserAttentionType");
   auto kind = field(*object, "type", [](const json::value& name) {
     static constexpr std::array<std::pair<std::string_view, platform::AttentionKind>, 2> names{{
         {"Critical", platform::AttentionKind::critical},
@@ -210,7 +208,7 @@ Result<platform::AttentionKind> decode_attention(const json::value& value) {
 
 Result<ProgressValue> decode_progress(const json::value& value) {
   const auto* object = value.if_object();
-  if (!object) return Failure{invalid_type_message(value, "struct ProgressBarState")};
+  if (!object) return json_reading::invalid_type(value, "struct ProgressBarState");
   ProgressValue progress;
   if (const auto* status = object->if_contains("status"); status && !status->is_null()) {
     using platform::ProgressStatus;
@@ -225,8 +223,8 @@ Result<ProgressValue> decode_progress(const json::value& value) {
     progress.status = read;
   }
   if (const auto* percent = object->if_contains("progress"); percent && !percent->is_null()) {
-    auto read = ORVIK_TRY(bridge::decode_u64(*percent));
-    if (read > 100) return Failure{invalid_value_message(*percent, "a percentage from 0 to 100")};
+    auto read = ORVIK_TRY(json_reading::decode_u64(*percent));
+    if (read > 100) return json_reading::invalid_value(*percent, "a percentage from 0 to 100");
     progress.progress = read;
   }
   return progress;
@@ -246,35 +244,35 @@ Result<platform::Rgba> decode_color(const json::value& value) {
 }
 
 Result<double> decode_zoom(const json::value& value) {
-  auto factor = bridge::decode_f64(value);
+  auto factor = json_reading::decode_f64(value);
   if (!factor) return factor;
   if (!std::isfinite(*factor) || *factor <= 0 || *factor > 10) {
-    return Failure{invalid_value_message(value, "a zoom factor above 0 and at most 10")};
+    return json_reading::invalid_value(value, "a zoom factor above 0 and at most 10");
   }
   return factor;
 }
 
 Result<json::value> decode_object(const json::value& value) {
-  if (!value.is_object()) return Failure{invalid_type_message(value, "a map")};
+  if (!value.is_object()) return json_reading::invalid_type(value, "a map");
   return value;
 }
 
 Result<LabelArguments> LabelArguments::decode(const bridge::CommandArguments& arguments) {
-  auto label = ORVIK_TRY(arguments.optional("label", bridge::decode_string));
+  auto label = ORVIK_TRY(arguments.optional("label", json_reading::decode_string));
   return LabelArguments{std::move(label)};
 }
 
 Result<PointArguments> PointArguments::decode(const bridge::CommandArguments& arguments) {
   auto label = ORVIK_TRY(LabelArguments::decode(arguments));
-  auto x = ORVIK_TRY(arguments.required("x", bridge::decode_f64));
-  auto y = ORVIK_TRY(arguments.required("y", bridge::decode_f64));
+  auto x = ORVIK_TRY(arguments.required("x", json_reading::decode_f64));
+  auto y = ORVIK_TRY(arguments.required("y", json_reading::decode_f64));
   return PointArguments{std::move(label.label), x, y};
 }
 
 Result<CreateArguments> CreateArguments::decode(const bridge::CommandArguments& arguments) {
   // The entry as read from the page's text: a key given twice fails instead of keeping one value.
   if (auto duplicate = arguments.first_duplicate_key("options")) {
-    return Failure{arguments.invalid("options", config::json_reading::duplicate_field(*duplicate).error)};
+    return Failure{arguments.invalid("options", json_reading::duplicate_field(*duplicate).error)};
   }
   auto options = ORVIK_TRY(arguments.required("options", config::parse_window_entry));
   return CreateArguments{std::move(options)};

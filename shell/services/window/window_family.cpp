@@ -134,7 +134,7 @@ CommandResult change_window(const FamilyServices& services, const FamilyCall& ca
   });
 }
 
-using BoolArguments = ValueArguments<bool, &bridge::decode_bool>;
+using BoolArguments = ValueArguments<bool, &json_reading::decode_bool>;
 
 template <WindowFlag Flag>
 CommandResult set_flag(const FamilyServices& services, const BoolArguments& args, const FamilyCall& call) {
@@ -162,7 +162,7 @@ CommandResult plain_change(const FamilyServices& services, const LabelArguments&
   return change_window(services, call, args.label, Change{});
 }
 
-CommandResult set_title(const FamilyServices& services, const ValueArguments<std::string, &bridge::decode_string>& args,
+CommandResult set_title(const FamilyServices& services, const ValueArguments<std::string, &json_reading::decode_string>& args,
                         const FamilyCall& call) {
   return change_window(services, call, args.label, change::Title{args.value});
 }
@@ -237,7 +237,7 @@ CommandResult set_position(const FamilyServices& services, const ValueArguments<
 }
 
 CommandResult set_fullscreen_on_monitor(const FamilyServices& services,
-                                        const ValueArguments<std::string, &bridge::decode_string>& args,
+                                        const ValueArguments<std::string, &json_reading::decode_string>& args,
                                         const FamilyCall& call) {
   return with_window(services, call, args.label, [&services, name = args.value](platform::Window& window) {
     for (const auto& monitor : services.platform.monitors()) {
@@ -271,7 +271,7 @@ CommandResult start_resize_dragging(const FamilyServices& services,
 }
 
 CommandResult set_badge_count(const FamilyServices& services,
-                              const OptionalValueArguments<std::int64_t, &bridge::decode_i64>& args,
+                              const OptionalValueArguments<std::int64_t, &json_reading::decode_i64>& args,
                               const FamilyCall& call) {
   return change_window(services, call, args.label, change::BadgeCount{args.value});
 }
@@ -283,14 +283,14 @@ CommandResult set_progress_bar(const FamilyServices& services, const ValueArgume
 
 // Overlay icons have no equivalent on this desktop: the window is addressed, nothing changes.
 CommandResult set_overlay_icon(const FamilyServices& services,
-                               const OptionalValueArguments<boost::json::value, &bridge::decode_json>& args,
+                               const OptionalValueArguments<boost::json::value, &json_reading::decode_json>& args,
                                const FamilyCall& call) {
   return with_window(services, call, args.label, [](platform::Window&) { return null_result(); });
 }
 
 // The window icon: an image of the caller's resource table, read once the window is found.
 CommandResult set_icon(const FamilyServices& services,
-                       const ValueArguments<boost::json::value, &bridge::decode_json>& args, const FamilyCall& call) {
+                       const ValueArguments<boost::json::value, &json_reading::decode_json>& args, const FamilyCall& call) {
   auto table = services.resources.webview(call.caller.webview_label);
   return with_window(services, call, args.label, [&args, table](platform::Window& window) -> CommandResult {
     auto image = image::image_argument(args.value, *table);
@@ -309,10 +309,10 @@ CommandResult set_effects(const FamilyServices& services,
 }
 
 Result<std::string> decode_title_bar_style(const boost::json::value& value) {
-  auto style = bridge::decode_string(value);
+  auto style = json_reading::decode_string(value);
   if (!style) return style;
   if (*style != "visible" && *style != "transparent" && *style != "overlay") {
-    return Failure{bridge::invalid_value_message(value, "one of `visible`, `transparent`, `overlay`")};
+    return json_reading::invalid_value(value, "one of `visible`, `transparent`, `overlay`");
   }
   return style;
 }
@@ -426,8 +426,12 @@ constexpr std::array table = {
 std::span<const bridge::CommandSpec<FamilyServices>> commands() { return table; }
 
 const FamilyDefinition& family() {
-  static const FamilyDefinition definition = table_family(
-      "window", commands(), {.script = [](const FamilyServices& services) { return page_script(services.flavour); }});
+  // Commands of platforms with activities, scenes or a dock badge: granted, and wrapped by the
+  // page API, but this platform has no such thing.
+  static const FamilyDefinition definition =
+      table_family("window", commands(),
+                   {.script = [](const FamilyServices& services) { return page_script(services.flavour); },
+                    .unprovided = {"activity_name", "scene_identifier", "set_badge_label"}});
   return definition;
 }
 

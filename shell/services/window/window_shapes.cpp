@@ -8,7 +8,7 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/string.hpp>
 
-#include "config/json_reading.hpp"
+#include "support/json_reading.hpp"
 
 namespace orvik::services::window {
 
@@ -41,7 +41,7 @@ std::string size_json(web::Size logical, double scale_factor) {
 
 std::string float_json(double number) {
   if (!std::isfinite(number)) return "null";
-  return config::json_reading::float_text(number);
+  return json_reading::float_text(number);
 }
 
 std::string cursor_json(web::Position physical) {

@@ -18,6 +18,16 @@
 namespace orvik::bridge {
 namespace {
 
+using json_reading::decode_bool;
+using json_reading::decode_f64;
+using json_reading::decode_i32;
+using json_reading::decode_i64;
+using json_reading::decode_json;
+using json_reading::decode_string;
+using json_reading::decode_u32;
+using json_reading::decode_u64;
+using json_reading::decode_u8;
+
 CallBody json_body(std::string_view text) { return boost::json::parse(text); }
 
 TEST(CommandArgumentTexts, FixedForms) {

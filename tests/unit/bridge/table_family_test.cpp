@@ -16,6 +16,8 @@
 namespace orvik::bridge {
 namespace {
 
+using json_reading::decode_string;
+
 struct Services {
   std::string prefix;
 };

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "platform/browsing/permission_answers.hpp"
-#include "platform/browsing/web_origin.hpp"
 #include "platform/browsing/zoom_memory.hpp"
 
 namespace orvik::platform::browsing {
@@ -25,28 +24,6 @@ class StoreFolder : public ::testing::Test {
   }
   std::filesystem::path folder_;
 };
-
-TEST(WebOrigin, SchemeHostAndPortWithoutTheDefaultPort) {
-  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"https://Rivo.Example/path?q#f", "https://rivo.example"},
-      {"https://rivo.example:443/", "https://rivo.example"},
-      {"https://rivo.example:8443/", "https://rivo.example:8443"},
-      {"http://127.0.0.1:47813/?src=desktop", "http://127.0.0.1:47813"},
-      {"http://127.0.0.1:80/", "http://127.0.0.1"},
-      {"orvik://localhost/index.html", "orvik://localhost"},
-      {"http://[::1]:8080/", "http://[::1]:8080"},
-      {"about:blank", std::nullopt},
-      {"data:text/html,hi", std::nullopt},
-      {"file:///etc/passwd", std::nullopt},
-      {"not a url", std::nullopt},
-  };
-  for (const auto& [url, origin] : cases) EXPECT_EQ(origin_of(url), origin) << url;
-  EXPECT_TRUE(same_origin("https://a.example/x", "https://A.example:443/y"));
-  EXPECT_FALSE(same_origin("https://a.example", "http://a.example"));
-  EXPECT_FALSE(same_origin("https://a.example", "https://a.example:444"));
-  EXPECT_FALSE(same_origin("https://a.example", "https://b.a.example"));
-  EXPECT_FALSE(same_origin("about:blank", "about:blank"));
-}
 
 TEST_F(StoreFolder, PermissionAnswersAreKeptPerExactOriginAndPermission) {
   PermissionAnswers answers(folder_ / "permissions.json");

@@ -25,28 +25,23 @@ std::string joined(const std::vector<std::string>& commands) {
   return text;
 }
 
-// Granted commands a family answers "Command … not found" on purpose: the grants name them, and
-// this platform has no such thing.
-const std::map<std::string, std::vector<std::string>>& not_provided_on_purpose() {
-  static const std::map<std::string, std::vector<std::string>> commands{
-      {"window", {"activity_name", "scene_identifier"}},
-      {"webview", {"internal_toggle_devtools"}},
-  };
-  return commands;
-}
-
 TEST(GrantCoverage, EveryBuiltFamilyProvidesEachOfItsGrantedCommands) {
   const auto coverage = grant_coverage(builtin_family_definitions(), bridge::program_permission_tables());
   ASSERT_FALSE(coverage.empty());
   std::string to_do;
   for (const auto& family : coverage) {
+    // Commands a family does not provide on purpose are listed in its definition (`unprovided`).
     if (family.built) {
-      const auto on_purpose = not_provided_on_purpose().find(family.family);
-      const std::vector<std::string> expected =
-          on_purpose == not_provided_on_purpose().end() ? std::vector<std::string>{} : on_purpose->second;
-      EXPECT_EQ(family.missing, expected) << "the family " << family.family << " lacks granted commands";
+      EXPECT_THAT(family.missing, IsEmpty()) << "the family " << family.family << " lacks granted commands";
     } else {
       to_do += "  " + family.family + ": " + joined(family.missing) + "\n";
+    }
+  }
+  // A command a family leaves out on purpose is not in its table as well.
+  for (const auto& definition : builtin_family_definitions()) {
+    for (const auto command : definition.unprovided) {
+      EXPECT_EQ(std::ranges::find(definition.commands, command), definition.commands.end())
+          << definition.name << " both provides and leaves out " << command;
     }
   }
   // The families still to build, each with the commands its grants name.
@@ -61,10 +56,13 @@ TEST(GrantCoverage, EveryFamilyIsBuiltButTheTrayWhichStaysUnregistered) {
     EXPECT_TRUE(family->built) << name;
   }
   // Granted by default, and left unregistered on purpose: its calls end in "plugin tray not found".
-  const auto tray = std::ranges::find(coverage, "tray", &FamilyCoverage::family);
-  ASSERT_NE(tray, coverage.end());
-  EXPECT_FALSE(tray->built);
-  EXPECT_THAT(tray->missing, ::testing::Not(IsEmpty()));
+  EXPECT_THAT(unregistered_families, ElementsAre("tray"));
+  for (const auto name : unregistered_families) {
+    const auto family = std::ranges::find(coverage, name, &FamilyCoverage::family);
+    ASSERT_NE(family, coverage.end()) << name;
+    EXPECT_FALSE(family->built) << name;
+    EXPECT_THAT(family->missing, ::testing::Not(IsEmpty())) << name;
+  }
   // No grant names the channel transport's family.
   EXPECT_EQ(std::ranges::find(coverage, "__ORVIK_CHANNEL__", &FamilyCoverage::family), coverage.end());
 }

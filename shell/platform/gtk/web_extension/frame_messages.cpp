@@ -18,8 +18,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "web/frame_message_protocol.hpp"
+#include "web/origin.hpp"
 #include "web/protocol.hpp"
 
 namespace {
@@ -66,13 +68,14 @@ void send_to_view(guint64 page_id, const char* name, GVariant* parameters) {
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(name, parameters), nullptr, nullptr, nullptr);
 }
 
-// The scheme, host and port of an address ("orvik://localhost"); an address without an authority
-// ("about:blank") stands for itself.
+// The origin of an address ("orvik://localhost"); an address without a host ("about:blank",
+// "file:///…") stands for itself up to its path.
 std::string origin_of(std::string_view address) {
+  if (auto origin = orvik::web::origin_of(address)) return std::move(*origin);
   address = address.substr(0, address.find_first_of("?#"));
   const auto separator = address.find("://");
   if (separator == std::string_view::npos) return std::string(address);
-  return std::string(address.substr(0, address.find('/', separator + 3)));
+  return std::string(address.substr(0, separator + 3));
 }
 
 // The record of `frame` when it still holds the document `token` was drawn for. A document that
