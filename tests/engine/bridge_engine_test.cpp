@@ -96,8 +96,8 @@ TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
 }
 
 TEST_F(EngineTest, LocalPageFallsBackToPostingOnceAndIsAnsweredByScript) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "bridge-test.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("bridge-test.html");
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
 
   ASSERT_TRUE(client.wait_for_output("BRIDGE-LOCAL", 30s)) << client.error_output();

@@ -84,8 +84,8 @@ TEST_F(EngineTest, AKeptPostingFunctionFindsNoLocalDocumentToPostAs) {
 }
 
 TEST_F(EngineTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "reply-origin.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("reply-origin.html", ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
 
   ASSERT_TRUE(client.wait_for_output("ORIGIN-ASKED", 30s)) << client.error_output();
@@ -98,8 +98,8 @@ TEST_F(EngineTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
 }
 
 TEST_F(EngineTest, AChildFramesEventsAndChannelsReachThatFrameOnly) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "frames-parent.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("frames-parent.html", ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
 
   ASSERT_TRUE(client.wait_for_output("CHILD", 30s)) << client.output();

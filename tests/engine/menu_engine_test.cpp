@@ -21,8 +21,7 @@ namespace {
 class MenuEngineTest : public EngineTest {
  protected:
   std::optional<WindowInfo> open_menu_page() {
-    start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "menu-bar.html"}});
-    auto window = display_->wait_for_window(window_title, 30s);
+    auto window = open_local_page("menu-bar.html");
     if (!window) return window;
     if (!client_->wait_for_output("MENU-READY", 30s)) return std::nullopt;
     return window;

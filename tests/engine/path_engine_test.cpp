@@ -36,8 +36,8 @@ constexpr const char* remote_page = R"html(<!DOCTYPE html>
 )html";
 
 TEST_F(EngineTest, LocalPageJoinsAndFindsTheEnginesDataFolder) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "path-local.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("path-local.html");
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
 
   const std::string local_data = (data_home_ / identifier).string();
