@@ -59,12 +59,6 @@ constexpr const char* cross_origin_frame = R"html(<!DOCTYPE html>
 </script>
 )html";
 
-std::string with_port(std::string text) {
-  const std::string port = std::to_string(ORVIK_ENGINE_TEST_PORT);
-  for (auto at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at)) text.replace(at, 4, port);
-  return text;
-}
-
 TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
   server_->serve(live_target(), {.body = with_port(remote_page)});
   server_->serve("/frame.html", {.body = cross_origin_frame});

@@ -9,12 +9,6 @@ namespace {
 
 constexpr const char* unknown_callback = "Couldn't find callback id";
 
-std::string with_port(std::string text) {
-  const std::string port = std::to_string(ORVIK_ENGINE_TEST_PORT);
-  for (auto at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at)) text.replace(at, 4, port);
-  return text;
-}
-
 // The live site turned hostile: it keeps the posting function of a frame while the frame is still
 // its own about:blank, reads the invoke key from one ordinary call, sandboxes the frame and tries
 // to send it to a local page, then posts hand-made calls through the kept function. A local

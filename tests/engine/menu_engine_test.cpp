@@ -154,7 +154,7 @@ TEST_F(MenuEngineTest, TheAboutItemShowsTheAboutBox) {
 }
 
 // Every command of the four families, from the live site: none passes the grants.
-constexpr const char* remote_page = R"html(<!DOCTYPE html>
+constexpr const char* menu_remote_page = R"html(<!DOCTYPE html>
 <script>
   const families = {
     app: ['version', 'name', 'orvik_version', 'identifier', 'bundle_type', 'register_listener', 'remove_listener',
@@ -188,7 +188,7 @@ constexpr const char* remote_page = R"html(<!DOCTYPE html>
 )html";
 
 TEST_F(EngineTest, TheLiveSiteIsRefusedEveryAppImageResourcesAndMenuCommand) {
-  server_->serve(live_target(), {.body = remote_page});
+  server_->serve(live_target(), {.body = menu_remote_page});
   auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE);
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
