@@ -1,11 +1,14 @@
-# Build time: precompiled headers and unity builds, set in one place for the whole tree.
+# Build time: unity builds and precompiled headers, set in one place for the whole tree.
 #
 # Nearly every source of the tree includes Boost.JSON through the bridge's and the configuration's
-# headers (over 100,000 lines once preprocessed), every test source GoogleTest, and the GTK
-# backend GTK and WebKit: parsing them again for each file was most of a build from scratch.
-# A target listed here parses its header set once (a precompiled header), and a test tier compiles
-# its sources in a few batches (a unity build). Sources keep including what they use, so a build
-# with both options OFF still compiles.
+# headers (over 100,000 lines once preprocessed), and at -O2 -g each file also emitted its own copy
+# of every inline function it used from them. Measured with GCC on this tree: six files of
+# shell/config took 18.7 s of processor time one by one and 9.1 s as one unity source, while a
+# precompiled header of the same headers saved about a second a file and cost 6.6 s to make. So
+# the libraries compile in unity batches, and only the targets that stay many files over even
+# larger headers (the test tiers over GoogleTest, the GTK backend over GTK and WebKit) get a
+# precompiled header as well. Sources keep including what they use, so a build with both options
+# OFF still compiles.
 #
 #   include(cmake/BuildSpeed.cmake)   before the targets are made (the compiler launcher)
 #   orvik_speed_up_targets()          after every target is made
