@@ -28,15 +28,25 @@ function(orvik_add_client name)
   orvik_generate_asset_table(OUTPUT "${dir}/embedded_assets.cpp"
     FRONTEND_DIR "${CLIENT_FRONTEND_DIR}" LIVE_URL "${CLIENT_LIVE_URL}")
 
+  # The application context and the entry point are the same in every variant (what differs is
+  # linked from the two generated sources): compiled once for all of them.
+  if(NOT TARGET orvik_client_shared)
+    add_library(orvik_client_shared OBJECT "${PROJECT_SOURCE_DIR}/src/program_context.cpp")
+    target_include_directories(orvik_client_shared PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(orvik_client_shared PUBLIC orvik_app orvik_services PRIVATE orvik_warnings)
+    add_library(orvik_client_main OBJECT "${PROJECT_SOURCE_DIR}/src/main.cpp")
+    target_include_directories(orvik_client_main PRIVATE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(orvik_client_main PRIVATE orvik_app orvik_services orvik_backend_chosen orvik_warnings)
+  endif()
   add_library(${name}_program STATIC
     "${dir}/program_config.cpp"
     "${dir}/embedded_assets.cpp"
-    "${PROJECT_SOURCE_DIR}/src/program_context.cpp")
+    $<TARGET_OBJECTS:orvik_client_shared>)
   target_include_directories(${name}_program PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name}_program PUBLIC orvik_app orvik_services PRIVATE orvik_warnings)
 
   if(CLIENT_EXECUTABLE)
-    add_executable(${CLIENT_EXECUTABLE} "${PROJECT_SOURCE_DIR}/src/main.cpp" ${CLIENT_EXTRAS})
+    add_executable(${CLIENT_EXECUTABLE} $<TARGET_OBJECTS:orvik_client_main> ${CLIENT_EXTRAS})
     target_link_libraries(${CLIENT_EXECUTABLE} PRIVATE ${name}_program orvik_backend_chosen orvik_warnings)
     if(extras_include)
       target_include_directories(${CLIENT_EXECUTABLE} PRIVATE "${extras_include}")

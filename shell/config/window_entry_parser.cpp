@@ -97,7 +97,7 @@ struct Field {
 };
 
 // In the order of the accepted-keys list of the "unknown field" failure.
-constexpr Field fields[] = {
+constexpr Field entry_fields[] = {
     {"label", {}, {}, &read_member<&WindowEntry::label>},
     {"create", {}, {}, &read_member<&WindowEntry::create>},
     {"url", {}, {}, &read_member<&WindowEntry::url>},
@@ -165,11 +165,11 @@ constexpr Field fields[] = {
      &read_member<&WindowEntry::requested_by_scene_identifier>},
     {"generalAutofillEnabled", "general-autofill-enabled", {}, &read_member<&WindowEntry::general_autofill_enabled>},
 };
-constexpr std::size_t field_count = std::size(fields);
+constexpr std::size_t field_count = std::size(entry_fields);
 
 std::optional<std::size_t> find_field(std::string_view key) {
   for (std::size_t i = 0; i < field_count; ++i) {
-    const auto& field = fields[i];
+    const auto& field = entry_fields[i];
     if (key == field.name || (!field.alias.empty() && key == field.alias) ||
         (!field.alias_after.empty() && key == field.alias_after))
       return i;
@@ -188,7 +188,7 @@ const std::string& accepted_keys_text() {
       list += name;
       list += "`";
     };
-    for (const auto& field : fields) {
+    for (const auto& field : entry_fields) {
       add(field.alias);
       add(field.name);
       add(field.alias_after);
@@ -211,9 +211,9 @@ Result<WindowEntry> parse_window_entry(const json::value& input) {
     const std::string_view key(member.key().data(), member.key().size());
     const auto index = find_field(key);
     if (!index) return Failure{"unknown field `" + std::string(key) + "`, expected one of " + accepted_keys_text()};
-    if (seen.test(*index)) return duplicate_field(fields[*index].name);
+    if (seen.test(*index)) return duplicate_field(entry_fields[*index].name);
     seen.set(*index);
-    ORVIK_TRY(fields[*index].read(member.value(), entry));
+    ORVIK_TRY(entry_fields[*index].read(member.value(), entry));
   }
   return entry;
 }

@@ -35,7 +35,7 @@ std::optional<std::string> percent_decoded(std::string_view text) {
   return bytes;
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return lower(x) == lower(y);
@@ -44,7 +44,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 std::optional<std::filesystem::path> local_path_of(std::string_view uri, std::string_view local_host) {
   constexpr std::string_view scheme = "file:";
-  if (uri.size() < scheme.size() || !equal_ignoring_case(uri.substr(0, scheme.size()), scheme)) return std::nullopt;
+  if (uri.size() < scheme.size() || !equal_ignoring_ascii_case(uri.substr(0, scheme.size()), scheme)) return std::nullopt;
   std::string_view rest = uri.substr(scheme.size());
   // A query or fragment is no part of a file's name.
   rest = rest.substr(0, rest.find_first_of("?#"));
@@ -53,8 +53,8 @@ std::optional<std::filesystem::path> local_path_of(std::string_view uri, std::st
     const auto slash = rest.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
     const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !equal_ignoring_case(host, "localhost") &&
-        (local_host.empty() || !equal_ignoring_case(host, local_host))) {
+    if (!host.empty() && !equal_ignoring_ascii_case(host, "localhost") &&
+        (local_host.empty() || !equal_ignoring_ascii_case(host, local_host))) {
       return std::nullopt;
     }
     rest.remove_prefix(slash);

@@ -59,12 +59,6 @@ constexpr const char* cross_origin_frame = R"html(<!DOCTYPE html>
 </script>
 )html";
 
-std::string with_port(std::string text) {
-  const std::string port = std::to_string(ORVIK_ENGINE_TEST_PORT);
-  for (auto at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at)) text.replace(at, 4, port);
-  return text;
-}
-
 TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
   server_->serve(live_target(), {.body = with_port(remote_page)});
   server_->serve("/frame.html", {.body = cross_origin_frame});
@@ -96,8 +90,8 @@ TEST_F(EngineTest, RemotePageCallsOverTheSchemeRoadAndIsRefusedByTheGrants) {
 }
 
 TEST_F(EngineTest, LocalPageFallsBackToPostingOnceAndIsAnsweredByScript) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "bridge-test.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("bridge-test.html");
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
 
   ASSERT_TRUE(client.wait_for_output("BRIDGE-LOCAL", 30s)) << client.error_output();

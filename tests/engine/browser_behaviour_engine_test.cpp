@@ -13,13 +13,6 @@
 namespace orvik::engine_test {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // Polls a condition of the file system until it holds or the time is up; the client tells of
 // these changes by no other event.
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -31,8 +24,6 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds tim
   return true;
 }
 
-const std::string port = std::to_string(ORVIK_ENGINE_TEST_PORT);
-const std::string live_origin = "http://127.0.0.1:" + port;
 
 std::set<std::string> names_in(const std::filesystem::path& folder) {
   std::set<std::string> names;
@@ -249,7 +240,7 @@ TEST_F(BrowserBehaviourTest, WindowOpenToTheLiveOriginMakesARelatedWindowAndElse
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   // A key press is a user gesture, which the engine wants before a page opens a window.
   // Another origin: the same server under another host name.
-  const std::string elsewhere = "http://localhost:" + port + "/elsewhere";
+  const std::string elsewhere = "http://localhost:" + test_port + "/elsewhere";
   server_->serve(live_target(), {.body = R"(<!DOCTYPE html><title>live</title><script>
         addEventListener('keydown', (event) => {
           if (event.key === 'o') window.open('/popup', 'signin', 'width=500,height=400');

@@ -9,12 +9,6 @@ namespace {
 
 constexpr const char* unknown_callback = "Couldn't find callback id";
 
-std::string with_port(std::string text) {
-  const std::string port = std::to_string(ORVIK_ENGINE_TEST_PORT);
-  for (auto at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at)) text.replace(at, 4, port);
-  return text;
-}
-
 // The live site turned hostile: it keeps the posting function of a frame while the frame is still
 // its own about:blank, reads the invoke key from one ordinary call, sandboxes the frame and tries
 // to send it to a local page, then posts hand-made calls through the kept function. A local
@@ -84,8 +78,8 @@ TEST_F(EngineTest, AKeptPostingFunctionFindsNoLocalDocumentToPostAs) {
 }
 
 TEST_F(EngineTest, AReplyToADocumentThatNavigatedAwayIsNotRunInItsSuccessor) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "reply-origin.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("reply-origin.html", ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
 
   ASSERT_TRUE(client.wait_for_output("ORIGIN-ASKED", 30s)) << client.error_output();
@@ -116,8 +110,8 @@ TEST_F(EngineTest, AReplyNeverOvertakesDeliveriesMadeBeforeItForItsDocument) {
 }
 
 TEST_F(EngineTest, AChildFramesEventsAndChannelsReachThatFrameOnly) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_CHANNELS, {{"ORVIK_TEST_START_PAGE", "frames-parent.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("frames-parent.html", ORVIK_ENGINE_CLIENT_CHANNELS);
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
 
   ASSERT_TRUE(client.wait_for_output("CHILD", 30s)) << client.output();

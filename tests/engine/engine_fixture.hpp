@@ -22,6 +22,23 @@ using namespace std::chrono_literals;
 
 inline constexpr const char* window_title = "Korvanta Rivo Solutions";
 
+// The test server's port and origin, as the test clients address it.
+inline const std::string test_port = std::to_string(ORVIK_ENGINE_TEST_PORT);
+inline const std::string live_origin = "http://127.0.0.1:" + test_port;
+
+// A page's text with each PORT replaced by the test server's port.
+inline std::string with_port(std::string text) {
+  for (auto at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at)) text.replace(at, 4, test_port);
+  return text;
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -30,8 +30,8 @@ TEST_F(EngineTest, LoadingPageRendersUnderItsPolicyAndReplacesItselfWithTheLiveA
 }
 
 TEST_F(EngineTest, LocalInlineScriptWithoutHashOrNonceIsRefused) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "policy-test.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("policy-test.html");
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
 
   ASSERT_TRUE(client.wait_for_output("POLICY-TEST-DONE", 30s)) << client.error_output();

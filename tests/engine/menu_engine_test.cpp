@@ -21,8 +21,7 @@ namespace {
 class MenuEngineTest : public EngineTest {
  protected:
   std::optional<WindowInfo> open_menu_page() {
-    start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "menu-bar.html"}});
-    auto window = display_->wait_for_window(window_title, 30s);
+    auto window = open_local_page("menu-bar.html");
     if (!window) return window;
     if (!client_->wait_for_output("MENU-READY", 30s)) return std::nullopt;
     return window;
@@ -155,7 +154,7 @@ TEST_F(MenuEngineTest, TheAboutItemShowsTheAboutBox) {
 }
 
 // Every command of the four families, from the live site: none passes the grants.
-constexpr const char* remote_page = R"html(<!DOCTYPE html>
+constexpr const char* menu_remote_page = R"html(<!DOCTYPE html>
 <script>
   const families = {
     app: ['version', 'name', 'orvik_version', 'identifier', 'bundle_type', 'register_listener', 'remove_listener',
@@ -189,7 +188,7 @@ constexpr const char* remote_page = R"html(<!DOCTYPE html>
 )html";
 
 TEST_F(EngineTest, TheLiveSiteIsRefusedEveryAppImageResourcesAndMenuCommand) {
-  server_->serve(live_target(), {.body = remote_page});
+  server_->serve(live_target(), {.body = menu_remote_page});
   auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE);
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();

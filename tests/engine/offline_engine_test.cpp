@@ -70,10 +70,10 @@ TEST_F(EngineTest, TheOfflinePageShowsMarkupInTheErrorTextAsText) {
   // Markup in the error text: were it parsed, the element's text would lose the tags. Only the
   // client puts text there, here as its first page.
   const std::string error = "<b>bold</b><script>console.log('MARKUP-RAN')</script><img src=x>";
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE,
-                              {{"ORVIK_TEST_START_PAGE", "offline.html#url=" + percent_encoded("http://127.0.0.1:1/") +
-                                                             "&error=" + percent_encoded(error) + "&retry=60"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("offline.html#url=" + percent_encoded("http://127.0.0.1:1/") +
+                                    "&error=" + percent_encoded(error) + "&retry=60",
+                                ORVIK_ENGINE_CLIENT_REMOTE);
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
   EXPECT_TRUE(client.wait_for_output(offline_line + error, 30s)) << client.output();
   EXPECT_EQ(client.output().find("MARKUP-RAN"), std::string::npos) << client.output();

@@ -12,17 +12,8 @@
 namespace orvik::engine_test {
 namespace {
 
-const std::string port = std::to_string(ORVIK_ENGINE_TEST_PORT);
-const std::string live_origin = "http://127.0.0.1:" + port;
 // Another origin: the same server under another host name.
-const std::string third_origin = "http://localhost:" + port;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+const std::string third_origin = "http://localhost:" + test_port;
 
 std::string encoded(std::string_view text) {
   std::string out;

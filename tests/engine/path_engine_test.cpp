@@ -12,7 +12,7 @@ namespace {
 constexpr const char* identifier = "tz.co.korvantarivo.desktop";
 
 // The live page tries every path command with well-formed arguments.
-constexpr const char* remote_page = R"html(<!DOCTYPE html>
+constexpr const char* path_remote_page = R"html(<!DOCTYPE html>
 <title>remote</title>
 <script>
   const settle = (promise) => promise.then((value) => 'ok ' + JSON.stringify(value), (error) => 'error ' + error);
@@ -36,8 +36,8 @@ constexpr const char* remote_page = R"html(<!DOCTYPE html>
 )html";
 
 TEST_F(EngineTest, LocalPageJoinsAndFindsTheEnginesDataFolder) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "path-local.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("path-local.html");
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
 
   const std::string local_data = (data_home_ / identifier).string();
@@ -54,7 +54,7 @@ TEST_F(EngineTest, LocalPageJoinsAndFindsTheEnginesDataFolder) {
 }
 
 TEST_F(EngineTest, TheLivePlatformIsRefusedEveryPathCommand) {
-  server_->serve(live_target(), {.body = remote_page});
+  server_->serve(live_target(), {.body = path_remote_page});
   auto& client = start_client(ORVIK_ENGINE_CLIENT_REMOTE);
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();

@@ -18,8 +18,8 @@ std::string read_line(const std::string& command, const std::string& result) {
 }
 
 TEST_F(EngineTest, LocalPageReadsAgreeWithTheXServer) {
-  auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL, {{"ORVIK_TEST_START_PAGE", "window-reads.html"}});
-  auto window = display_->wait_for_window(window_title, 30s);
+  auto window = open_local_page("window-reads.html");
+  auto& client = *client_;
   ASSERT_TRUE(window) << client.error_output();
   ASSERT_TRUE(client.wait_for_output("WINDOW-READS-DONE", 30s)) << client.output() << client.error_output();
 

@@ -17,9 +17,8 @@ namespace {
 using test_support::CallReply;
 using test_support::HeadlessShell;
 using test_support::HeadlessShellOptions;
-
-CallReply ok(std::string value) { return {true, std::move(value)}; }
-CallReply error(std::string value) { return {false, "\"" + value + "\""}; }
+using test_support::error;
+using test_support::ok;
 
 // The app commands this program does not grant, granted here so that their effects can be seen.
 constexpr std::array<std::string_view, 1> main_window{"main"};

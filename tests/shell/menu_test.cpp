@@ -16,9 +16,8 @@ namespace {
 
 using test_support::CallReply;
 using test_support::HeadlessShell;
-
-CallReply ok(std::string value) { return {true, std::move(value)}; }
-CallReply error(std::string value) { return {false, "\"" + value + "\""}; }
+using test_support::error;
+using test_support::ok;
 
 // The first native item labelled `text`, depth first.
 const platform::MenuItem* native_item(const std::vector<platform::MenuItem>& items, std::string_view text) {

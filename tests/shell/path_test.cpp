@@ -22,9 +22,10 @@ namespace {
 
 using test_support::CallReply;
 using test_support::HeadlessShell;
+using test_support::ok;
 
-CallReply ok(const std::string& json) { return {true, json}; }
-CallReply error(const std::string& json) { return {false, json}; }
+// Errors here are compared as the JSON text the page received.
+CallReply error_reply(const std::string& json) { return {false, json}; }
 
 std::string quoted(const std::string& text) { return boost::json::serialize(boost::json::value(boost::json::string(text))); }
 
@@ -96,12 +97,12 @@ TEST(PathUnixFlavour, EachCommandAnswersByTheUnixRules) {
       {"normalize", R"({"path":"a/b/../c/"})", ok(R"("a/c/")")},
       {"normalize", R"({"path":""})", ok(R"(".")")},
       {"dirname", R"({"path":"/srv/app/file.txt"})", ok(R"("/srv/app")")},
-      {"dirname", R"({"path":"/"})", error(R"("path does not have a parent")")},
+      {"dirname", R"({"path":"/"})", error_reply(R"("path does not have a parent")")},
       {"extname", R"({"path":"archive.tar.gz"})", ok(R"("gz")")},
-      {"extname", R"({"path":"/home/a/.profile"})", error(R"("path does not have an extension")")},
+      {"extname", R"({"path":"/home/a/.profile"})", error_reply(R"("path does not have an extension")")},
       {"basename", R"({"path":"/dir/file.txt","ext":".txt"})", ok(R"("file")")},
       {"basename", R"({"path":"/dir/file.txt","ext":null})", ok(R"("file.txt")")},
-      {"basename", R"({"path":"/dir/.."})", error(R"("path does not have a basename")")},
+      {"basename", R"({"path":"/dir/.."})", error_reply(R"("path does not have a basename")")},
       {"is_absolute", R"({"path":"/a"})", ok("true")},
       {"is_absolute", R"({"path":"a"})", ok("false")},
   };
@@ -136,7 +137,7 @@ TEST_F(PathTest, ArgumentsThatDoNotDecodeAreRefusedWithTheArgumentText) {
        "invalid args `ext` for command `basename`: invalid type: boolean `true`, expected a string"},
   };
   for (const auto& [command, payload, text] : cases) {
-    EXPECT_EQ(call(command, payload), error(quoted(text))) << command << " " << payload;
+    EXPECT_EQ(call(command, payload), error_reply(quoted(text))) << command << " " << payload;
   }
 }
 
@@ -162,7 +163,7 @@ TEST_F(PathTest, ACurrentDirectoryThatIsGoneFailsResolveWithTheSystemsReason) {
   std::filesystem::remove(gone);
   const CallReply reply = call("resolve", R"({"paths":["a"]})");
   std::filesystem::current_path(before);
-  EXPECT_EQ(reply, error(R"x("failed to read current dir: No such file or directory (os error 2)")x"));
+  EXPECT_EQ(reply, error_reply(R"x("failed to read current dir: No such file or directory (os error 2)")x"));
 }
 
 TEST_F(PathTest, BaseFoldersAreThoseOfTheRunningProgram) {
@@ -197,7 +198,7 @@ TEST_F(PathTest, BaseFoldersFollowTheXdgEnvironment) {
   EXPECT_EQ(call("resolve_directory", R"({"directory":21,"path":"/etc/hosts"})"), ok(R"("/etc/hosts")"));
   {
     const ScopedVariable runtime("XDG_RUNTIME_DIR", "relative/run");
-    EXPECT_EQ(call("resolve_directory", R"({"directory":22})"), error(R"("unknown path")"));
+    EXPECT_EQ(call("resolve_directory", R"({"directory":22})"), error_reply(R"("unknown path")"));
   }
 }
 
@@ -211,7 +212,7 @@ TEST(PathWindowsFlavour, TheWindowsFlavourAnswersByTheWindowsRules) {
   EXPECT_EQ(call("normalize", R"({"path":"a/b/../c/"})"), ok(R"("a\\c\\")"));
   EXPECT_EQ(call("basename", R"({"path":"C:\\dir\\file.txt","ext":".txt"})"), ok(R"("file")"));
   EXPECT_EQ(call("is_absolute", R"({"path":"\\a"})"), ok("false"));
-  EXPECT_EQ(call("dirname", R"({"path":"C:\\"})"), error(R"("path does not have a parent")"));
+  EXPECT_EQ(call("dirname", R"({"path":"C:\\"})"), error_reply(R"("path does not have a parent")"));
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ struct CallReply {
   friend bool operator==(const CallReply&, const CallReply&) = default;
 };
 std::ostream& operator<<(std::ostream& out, const CallReply& reply);
+// Replies as the tests expect them: a value (JSON text), and an error whose message is quoted here.
+inline CallReply ok(std::string json) { return {true, std::move(json)}; }
+inline CallReply error(const std::string& message) { return {false, "\"" + message + "\""}; }
 
 class HeadlessShell {
  public:

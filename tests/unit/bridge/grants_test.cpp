@@ -15,7 +15,7 @@
 namespace orvik::bridge {
 namespace {
 
-std::vector<std::string> pattern_texts(const std::vector<LabelGlob>& globs) {
+std::vector<std::string> grant_pattern_texts(const std::vector<LabelGlob>& globs) {
   std::vector<std::string> texts;
   for (const LabelGlob& glob : globs) texts.push_back(glob.pattern());
   return texts;
@@ -192,7 +192,7 @@ TEST(ProgramGrants, LoadedDataHoldsOneEntryPerCommand) {
   for (const auto& [key, entries] : data->allowed) {
     ASSERT_EQ(entries.size(), 1U) << key;
     EXPECT_TRUE(std::holds_alternative<LocalContext>(entries[0]->context)) << key;
-    EXPECT_EQ(pattern_texts(entries[0]->window_patterns), std::vector<std::string>{"main"});
+    EXPECT_EQ(grant_pattern_texts(entries[0]->window_patterns), std::vector<std::string>{"main"});
     EXPECT_TRUE(entries[0]->webview_patterns.empty());
     EXPECT_FALSE(entries[0]->scope_id.has_value());
   }

@@ -49,12 +49,12 @@ TEST(PostedMessage, OptionsAndTheirMembersHaveDefaults) {
   }
 }
 
-struct FailureCase {
+struct PostedFailureCase {
   std::string text;
   std::string message;
 };
 
-class PostedMessageFailure : public ::testing::TestWithParam<FailureCase> {};
+class PostedMessageFailure : public ::testing::TestWithParam<PostedFailureCase> {};
 
 TEST_P(PostedMessageFailure, NamesWhatIsWrong) {
   auto call = parse_posted_message(GetParam().text);
@@ -65,51 +65,51 @@ TEST_P(PostedMessageFailure, NamesWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Members, PostedMessageFailure,
     ::testing::Values(
-        FailureCase{R"({"callback":1,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})", "missing field `cmd`"},
-        FailureCase{R"({"cmd":"c","error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})", "missing field `callback`"},
-        FailureCase{R"({"cmd":"c","callback":1,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})", "missing field `error`"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"__ORVIK_INVOKE_KEY__":"k"})", "missing field `payload`"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{}})", "missing field `__ORVIK_INVOKE_KEY__`"},
-        FailureCase{R"({})", "missing field `cmd`"},
-        FailureCase{R"({"cmd":5,"callback":1,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"callback":1,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})", "missing field `cmd`"},
+        PostedFailureCase{R"({"cmd":"c","error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})", "missing field `callback`"},
+        PostedFailureCase{R"({"cmd":"c","callback":1,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})", "missing field `error`"},
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"__ORVIK_INVOKE_KEY__":"k"})", "missing field `payload`"},
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{}})", "missing field `__ORVIK_INVOKE_KEY__`"},
+        PostedFailureCase{R"({})", "missing field `cmd`"},
+        PostedFailureCase{R"({"cmd":5,"callback":1,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid type: integer `5`, expected a string"},
-        FailureCase{R"({"cmd":"c","callback":-1,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":-1,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid value: integer `-1`, expected u32"},
-        FailureCase{R"({"cmd":"c","callback":4294967296,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":4294967296,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid value: integer `4294967296`, expected u32"},
-        FailureCase{R"({"cmd":"c","callback":1.5,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1.5,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid type: floating point `1.5`, expected u32"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":"2","payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":"2","payload":{},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid type: string \"2\", expected u32"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":null})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"__ORVIK_INVOKE_KEY__":null})",
                     "invalid type: null, expected a string"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":[],"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":[],"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid type: sequence, expected struct Options"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"customProtocolIpcBlocked":1},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"customProtocolIpcBlocked":1},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid type: integer `1`, expected a boolean"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":[]},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":[]},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid type: sequence, expected a map"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"a":1}},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"a":1}},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid type: integer `1`, expected a string"},
-        FailureCase{R"([1,2])", "invalid type: sequence, expected struct Message"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":8e2147483647,"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"([1,2])", "invalid type: sequence, expected struct Message"},
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":8e2147483647,"__ORVIK_INVOKE_KEY__":"k"})",
                     "number out of range at line 1 column 57"}),
     [](const auto& case_info) { return testing_support::case_name(case_info.index, case_info.param.message); });
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, PostedMessageFailure,
     ::testing::Values(
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"bad name":"v"}},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"bad name":"v"}},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid header `bad name` `v`"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"":"v"}},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"":"v"}},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid header `` `v`"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"X-A":"line\nbreak"}},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"X-A":"line\nbreak"}},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid header `X-A` `line\nbreak`"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"X-A":"nul\u0000"}},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"X-A":"nul\u0000"}},"__ORVIK_INVOKE_KEY__":"k"})",
                     std::string("invalid header `X-A` `nul\0`", 27)},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"X-A":"del\u007f"}},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"X-A":"del\u007f"}},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid header `X-A` `del\x7f`"},
-        FailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"Caf\u00e9":"v"}},"__ORVIK_INVOKE_KEY__":"k"})",
+        PostedFailureCase{R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"Caf\u00e9":"v"}},"__ORVIK_INVOKE_KEY__":"k"})",
                     "invalid header `Caf\xc3\xa9` `v`"}),
     [](const auto& case_info) { return testing_support::case_name(case_info.index, case_info.param.message); });
 

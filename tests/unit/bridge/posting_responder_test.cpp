@@ -23,7 +23,7 @@ struct ChannelSend {
 
 // Records what a posted call's reply turns into: scripts and bytes handed to the document, and
 // channel sends.
-struct Recorder {
+struct ResponderRecorder {
   std::vector<std::string> scripts;
   std::vector<web::BytesDelivery> bytes;
   std::vector<ChannelSend> channel_sends;
@@ -47,7 +47,7 @@ PostingCall call(std::string command = "plugin:window|title", bool blocked = fal
 }
 
 TEST(PostingResponder, ErrorsGoToTheFailureIdAsJson) {
-  Recorder recorder;
+  ResponderRecorder recorder;
   deliver_posting_reply(call(), CallReply::error("Command plugin:window|title not allowed by ACL"), recorder.evaluate(),
                         recorder.channel());
   deliver_posting_reply(call(), CallReply{CallReply::Error{boost::json::parse(R"({"code":1})")}}, recorder.evaluate(),
@@ -59,7 +59,7 @@ TEST(PostingResponder, ErrorsGoToTheFailureIdAsJson) {
 }
 
 TEST(PostingResponder, StructuredJsonTravelsThroughAChannelUnlessTheScriptRoadIsBlocked) {
-  Recorder recorder;
+  ResponderRecorder recorder;
   deliver_posting_reply(call("plugin:window|title", true), CallReply::ok_json("[1,2]"), recorder.evaluate(),
                         recorder.channel());
   EXPECT_THAT(recorder.scripts, ElementsAre("window.__ORVIK_INTERNALS__.runCallback(10, [1,2])"));
@@ -88,7 +88,7 @@ TEST(PostingResponder, ScalarsTheChannelFetchAndCallsWithoutAChannelGoByScript) 
       {call(), R"({"a":1})", false},  // no response channels wired
   };
   for (const auto& test : cases) {
-    Recorder recorder;
+    ResponderRecorder recorder;
     deliver_posting_reply(test.posting, CallReply::ok_json(test.json), recorder.evaluate(),
                           test.with_channel ? recorder.channel() : SendThroughChannel{});
     EXPECT_TRUE(recorder.channel_sends.empty()) << test.json;
@@ -103,7 +103,7 @@ TEST(PostingResponder, ScalarsTheChannelFetchAndCallsWithoutAChannelGoByScript) 
 // as an array of numbers: the value the callback script with a JSON array would give.
 TEST(PostingResponder, BytesGoThroughAChannelOrAsDataForAnArrayOfNumbers) {
   const std::string bytes("\x00\x7f\x80\xff", 4);
-  Recorder recorder;
+  ResponderRecorder recorder;
   deliver_posting_reply(call(), CallReply::ok_bytes(bytes), recorder.evaluate(), recorder.channel());
   ASSERT_EQ(recorder.channel_sends.size(), 1U);
   EXPECT_EQ(std::get<RawBytes>(recorder.channel_sends[0].body).bytes, bytes);
@@ -126,7 +126,7 @@ TEST(PostingResponder, BytesGoThroughAChannelOrAsDataForAnArrayOfNumbers) {
 }
 
 TEST(PostingResponder, AReplyThatIsNotJsonRejectsWithTheReason) {
-  Recorder recorder;
+  ResponderRecorder recorder;
   deliver_posting_reply(call(), CallReply::ok_json("{oops"), recorder.evaluate(), SendThroughChannel{});
   deliver_posting_reply(call(), CallReply::ok_json(""), recorder.evaluate(), SendThroughChannel{});
   EXPECT_THAT(recorder.scripts,
@@ -135,7 +135,7 @@ TEST(PostingResponder, AReplyThatIsNotJsonRejectsWithTheReason) {
 }
 
 TEST(PostingResponder, AnswersAtMostOnceAndNotAtAllWhenDropped) {
-  Recorder recorder;
+  ResponderRecorder recorder;
   auto responder = make_posting_responder(call(), recorder.evaluate());
   responder->reply(CallReply::ok_json("1"));
   responder->reply(CallReply::ok_json("2"));

@@ -106,7 +106,7 @@ std::string header(const HttpResponse& response, std::string_view name) {
 }
 
 // The value of the first nonce attribute in a page.
-std::string first_nonce(std::string_view html) {
+std::string first_nonce_in(std::string_view html) {
   const std::size_t start = html.find("nonce=\"");
   if (start == std::string_view::npos) return {};
   const std::size_t digits = start + 7;
@@ -160,7 +160,7 @@ TEST_F(AppSchemeHandler, RootAndUnknownPathsServeTheRootPageWithAFreshPolicy) {
     EXPECT_NE(response.body.find("root page"), std::string::npos) << c.uri;
     EXPECT_EQ(response.body.find("__ORVIK_STYLE_NONCE__"), std::string::npos) << c.uri;
 
-    const std::string nonce = first_nonce(response.body);
+    const std::string nonce = first_nonce_in(response.body);
     ASSERT_FALSE(nonce.empty()) << c.uri;
     EXPECT_NE(nonce, previous_nonce) << "each response draws its own nonce";
     previous_nonce = nonce;
@@ -178,7 +178,7 @@ TEST_F(AppSchemeHandler, OneContextGivesEachPageOnlyItsOwnNonces) {
   std::string previous_nonce;
   for (int round = 0; round < 3; ++round) {
     const HttpResponse response = handle_app_request(context, HttpRequest{"GET", "orvik://localhost/", {}, {}});
-    const std::string nonce = first_nonce(response.body);
+    const std::string nonce = first_nonce_in(response.body);
     ASSERT_FALSE(nonce.empty());
     EXPECT_NE(nonce, previous_nonce);
     previous_nonce = nonce;

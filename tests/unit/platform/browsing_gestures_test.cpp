@@ -10,9 +10,9 @@ namespace orvik::platform::browsing {
 namespace {
 
 using std::chrono::milliseconds;
-const Clock::time_point start{};
+const Clock::time_point gesture_start{};
 
-Clock::time_point at(int ms) { return start + milliseconds(ms); }
+Clock::time_point at(int ms) { return gesture_start + milliseconds(ms); }
 
 TEST(PagePrinting, AGestureOpensOneDialogAndThePauseFollowsItsClosing) {
   // Each step: when the page asks, the user's last press then, and whether the dialog opens; an

@@ -29,7 +29,7 @@ bool has_leading_v_or_space(std::string_view text) {
   return !text.empty() && (text.front() == 'v' || text.front() == ' ');
 }
 
-SemanticVersion parsed(std::string_view text) {
+SemanticVersion parsed_version(std::string_view text) {
   auto version = SemanticVersion::parse(text);
   EXPECT_TRUE(version.has_value()) << text << ": " << (version ? "" : version.error());
   return version ? *version : SemanticVersion{};
@@ -58,7 +58,7 @@ TEST(SemanticVersion, ParsesTheValidConformanceVersions) {
       ++rejected_by_design;
       continue;
     }
-    const auto version = parsed(input);
+    const auto version = parsed_version(input);
     EXPECT_EQ(version.major, entry.at("major").to_number<std::uint64_t>()) << input;
     EXPECT_EQ(version.minor, entry.at("minor").to_number<std::uint64_t>()) << input;
     EXPECT_EQ(version.patch, entry.at("patch").to_number<std::uint64_t>()) << input;
@@ -84,8 +84,8 @@ TEST(SemanticVersion, OrdersTheConformanceComparisons) {
       ++skipped_loose;
       continue;
     }
-    const auto greater = parsed(entry.at("greater").as_string());
-    const auto lesser = parsed(entry.at("lesser").as_string());
+    const auto greater = parsed_version(entry.at("greater").as_string());
+    const auto lesser = parsed_version(entry.at("lesser").as_string());
     EXPECT_TRUE(greater > lesser) << greater.to_string() << " > " << lesser.to_string();
     EXPECT_TRUE(lesser < greater) << lesser.to_string() << " < " << greater.to_string();
     EXPECT_FALSE(greater == lesser);
@@ -108,8 +108,8 @@ TEST(SemanticVersion, IgnoresBuildMetadataForEquality) {
       ++skipped;
       continue;
     }
-    const auto first = parsed(a);
-    const auto second = parsed(b);
+    const auto first = parsed_version(a);
+    const auto second = parsed_version(b);
     EXPECT_TRUE(first == second) << a << " == " << b;
     EXPECT_NE(first.to_string(), second.to_string());
     ++passed;
@@ -158,17 +158,17 @@ TEST(SemanticVersion, RejectsWhatStrictSemVerForbids) {
 }
 
 TEST(SemanticVersion, AcceptsTheEdgesOfTheGrammar) {
-  const auto largest = parsed("18446744073709551615.0.0-18446744073709551615");
+  const auto largest = parsed_version("18446744073709551615.0.0-18446744073709551615");
   EXPECT_EQ(largest.major, 18446744073709551615u);
   EXPECT_EQ(largest.prerelease, std::vector<SemanticVersion::Identifier>{18446744073709551615u});
 
   // Leading zeros are allowed in alphanumeric pre-release identifiers and in build metadata.
-  const auto zeros = parsed("0.0.0-0a.00a+001.0");
+  const auto zeros = parsed_version("0.0.0-0a.00a+001.0");
   EXPECT_EQ(zeros.prerelease, (std::vector<SemanticVersion::Identifier>{"0a", "00a"}));
   EXPECT_EQ(zeros.build, (std::vector<std::string>{"001", "0"}));
   EXPECT_EQ(zeros.to_string(), "0.0.0-0a.00a+001.0");
 
-  const auto package = parsed("1.0.0");
+  const auto package = parsed_version("1.0.0");
   EXPECT_EQ(package.major, 1u);
   EXPECT_EQ(package.minor, 0u);
   EXPECT_EQ(package.patch, 0u);
@@ -182,7 +182,7 @@ TEST(SemanticVersion, FollowsThePrecedenceChainOfSemVer) {
       "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "1.0.1", "1.1.0", "2.0.0"};
   for (std::size_t lower = 0; lower < ascending.size(); ++lower) {
     for (std::size_t upper = 0; upper < ascending.size(); ++upper) {
-      const auto order = parsed(ascending[lower]) <=> parsed(ascending[upper]);
+      const auto order = parsed_version(ascending[lower]) <=> parsed_version(ascending[upper]);
       EXPECT_EQ(order, lower <=> upper) << ascending[lower] << " vs " << ascending[upper];
     }
   }
