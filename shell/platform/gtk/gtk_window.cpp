@@ -32,12 +32,15 @@ void set_placement(GtkWidget* view, const std::optional<web::Rect>& bounds) {
     gtk_widget_set_size_request(view, -1, -1);
     return;
   }
-  auto* area = new GdkRectangle{checked_toolkit_int(bounds->position.x).value_or(0),
-                                checked_toolkit_int(bounds->position.y).value_or(0),
-                                checked_toolkit_size(bounds->size.width).value_or(0),
-                                checked_toolkit_size(bounds->size.height).value_or(0)};
-  gtk_widget_set_size_request(view, area->width, area->height);
-  g_object_set_data_full(G_OBJECT(view), bounds_key, area, [](gpointer data) { delete static_cast<GdkRectangle*>(data); });
+  // Bounds may come from pages: numbers the toolkit cannot hold leave the web view where it was.
+  const auto x = checked_toolkit_int(bounds->position.x);
+  const auto y = checked_toolkit_int(bounds->position.y);
+  const auto width = checked_toolkit_size(bounds->size.width);
+  const auto height = checked_toolkit_size(bounds->size.height);
+  if (!x || !y || !width || !height) return;
+  gtk_widget_set_size_request(view, *width, *height);
+  g_object_set_data_full(G_OBJECT(view), bounds_key, new GdkRectangle{*x, *y, *width, *height},
+                         [](gpointer data) { delete static_cast<GdkRectangle*>(data); });
 }
 
 gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer) {
