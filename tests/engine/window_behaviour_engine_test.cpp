@@ -8,6 +8,8 @@
 #include "x11_window_manager.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace orvik::engine_test {
@@ -265,6 +267,83 @@ TEST_F(WindowBehaviourEngineTest, TheShadowDecidesWhetherOnlyTheTopEdgeOfAnUndec
   EXPECT_EQ(cursor_at(3, 3), "n-resize");
 
   display_->request_close(shadowed->id);
+  EXPECT_EQ(close_and_wait(*main_window), 0);
+}
+
+// At an integer scale the toolkit lays out in logical pixels while the X server and the page
+// count device pixels: every size and position the page reads of a window is the server's, a
+// web view's bounds are logical in the toolkit and physical to the page, and bounds that follow
+// the window keep their share of it when the window first appears and when it is resized.
+TEST_F(WindowBehaviourEngineTest, AtScaleTwoThePageReadsDevicePixelsAndBoundsKeepTheirShare) {
+  auto main_window = open_local_page("window-scale.html", ORVIK_ENGINE_CLIENT_GRANTED, {{"GDK_SCALE", "2"}});
+  ASSERT_TRUE(main_window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("SCALE show ok null", 30s)) << all_output();
+  EXPECT_NE(all_output().find("SCALE bounds ok null ok null ok null"), std::string::npos) << all_output();
+  auto scaled = display_->wait_for_window("Scaled Window", 30s);
+  ASSERT_TRUE(scaled) << all_output();
+
+  // Waits until the page's latest answer to `command` ({"x":…,"y":…} or {"width":…,"height":…})
+  // is `expected`, each number within `slack`.
+  const auto answers = [&](const std::string& command, std::pair<int, int> expected, int slack = 0) {
+    const std::string prefix = "SCALE read " + command + " ok {";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+      const std::string output = all_output();
+      const auto at = output.rfind(prefix);
+      int first = 0;
+      int second = 0;
+      if (at != std::string::npos &&
+          std::sscanf(output.c_str() + at + prefix.size(), "\"%*[a-z]\":%d,\"%*[a-z]\":%d", &first, &second) == 2 &&
+          std::abs(first - expected.first) <= slack && std::abs(second - expected.second) <= slack) {
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << command << " is not " << expected.first << ", " << expected.second << "\n" << output;
+        return false;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+  };
+  // What the page reads of the window agrees with the server's client area and frame. The toolkit
+  // keeps positions and the frame in whole logical pixels, so an odd device coordinate (the
+  // manager's 1-pixel border, its title bar) comes back as one of its neighbours.
+  const auto window_agrees = [&](int width, int height) {
+    const auto frame = settled_frame(scaled->id);
+    const auto client = manager_->client_rect(scaled->id);
+    if (!frame || !client) return false;
+    EXPECT_EQ(client->width, width);
+    EXPECT_EQ(client->height, height);
+    return answers("window|inner_size", {width, height}) &&
+           answers("window|inner_position", {client->x, client->y}, 1) &&
+           answers("window|outer_size", {frame->width, frame->height}, 1) &&
+           answers("window|outer_position", {frame->x, frame->y}, 1);
+  };
+
+  // Shown at last at its 300 × 200 logical pixels, with its web view at (30, 20) and 150 × 100.
+  ASSERT_TRUE(window_agrees(600, 400));
+  EXPECT_TRUE(client_->wait_for_output("SCALE read window|scale_factor ok 2", 10s)) << all_output();
+  const auto [screen_width, screen_height] = display_->screen_size();
+  const std::string screen = R"({"width":)" + std::to_string(screen_width) + R"(,"height":)" +
+                             std::to_string(screen_height) + "}";
+  EXPECT_NE(all_output().find(R"(current_monitor ok {"name":"screen","size":)" + screen +
+                              R"(,"position":{"x":0,"y":0},"workArea":{"position":{"x":0,"y":0},"size":)" + screen +
+                              R"(},"scaleFactor":2})"),
+            std::string::npos)
+      << all_output();
+  EXPECT_TRUE(answers("webview|webview_size", {300, 200}));
+  EXPECT_TRUE(answers("webview|webview_position", {60, 40}));
+  EXPECT_TRUE(client_->wait_for_output("SCALE viewport 150x100 ratio 2", 10s)) << all_output();
+
+  // Half as large again: the event and the reads in device pixels, the web view's bounds grown
+  // with the window.
+  manager_->resize(scaled->id, 900, 600);
+  EXPECT_TRUE(client_->wait_for_output(R"(SCALE resized {"width":900,"height":600})", 10s)) << all_output();
+  EXPECT_TRUE(window_agrees(900, 600));
+  EXPECT_TRUE(answers("webview|webview_size", {450, 300}));
+  EXPECT_TRUE(answers("webview|webview_position", {90, 60}));
+  EXPECT_TRUE(client_->wait_for_output("SCALE viewport 225x150 ratio 2", 10s)) << all_output();
+
+  display_->request_close(scaled->id);
   EXPECT_EQ(close_and_wait(*main_window), 0);
 }
 

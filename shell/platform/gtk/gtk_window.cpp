@@ -20,15 +20,34 @@ void apply_creation_only(GtkWindow* window, const WindowSpec& spec) {
   if (spec.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
 }
 
-// A bounded web view sits at its place above the filling one; an unbounded one fills.
+// A bounded web view sits at its place above the filling one, exactly as large as its bounds
+// whatever its content would like (the overlay asks on_child_position); an unbounded one fills.
+constexpr const char* bounds_key = "orvik-webview-bounds";
+
 void set_placement(GtkWidget* view, const std::optional<web::Rect>& bounds) {
-  const GtkAlign align = bounds ? GTK_ALIGN_START : GTK_ALIGN_FILL;
-  gtk_widget_set_halign(view, align);
-  gtk_widget_set_valign(view, align);
-  gtk_widget_set_margin_start(view, bounds ? checked_toolkit_int(bounds->position.x).value_or(0) : 0);
-  gtk_widget_set_margin_top(view, bounds ? checked_toolkit_int(bounds->position.y).value_or(0) : 0);
-  gtk_widget_set_size_request(view, bounds ? checked_toolkit_size(bounds->size.width).value_or(-1) : -1,
-                              bounds ? checked_toolkit_size(bounds->size.height).value_or(-1) : -1);
+  gtk_widget_set_halign(view, GTK_ALIGN_FILL);
+  gtk_widget_set_valign(view, GTK_ALIGN_FILL);
+  if (!bounds) {
+    g_object_set_data(G_OBJECT(view), bounds_key, nullptr);
+    gtk_widget_set_size_request(view, -1, -1);
+    return;
+  }
+  // Bounds may come from pages: numbers the toolkit cannot hold leave the web view where it was.
+  const auto x = checked_toolkit_int(bounds->position.x);
+  const auto y = checked_toolkit_int(bounds->position.y);
+  const auto width = checked_toolkit_size(bounds->size.width);
+  const auto height = checked_toolkit_size(bounds->size.height);
+  if (!x || !y || !width || !height) return;
+  gtk_widget_set_size_request(view, *width, *height);
+  g_object_set_data_full(G_OBJECT(view), bounds_key, new GdkRectangle{*x, *y, *width, *height},
+                         [](gpointer data) { delete static_cast<GdkRectangle*>(data); });
+}
+
+gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, gpointer) {
+  const auto* area = static_cast<const GdkRectangle*>(g_object_get_data(G_OBJECT(child), bounds_key));
+  if (!area) return FALSE;
+  *allocation = *area;
+  return TRUE;
 }
 
 const char* cursor_name(CursorIcon icon) {
@@ -131,6 +150,7 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
   g_signal_connect(widget_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(widget_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
   g_signal_connect(overlay_, "size-allocate", G_CALLBACK(on_size_allocate), this);
+  g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), nullptr);
   resize_borders_ = std::make_unique<ResizeBorders>(GTK_WINDOW(widget_), GTK_OVERLAY(overlay_), spec.shadow);
   follow_theme(false);
   // Only a window that follows the system hears the desktop's changes.
@@ -144,6 +164,7 @@ GtkWindowObject::GtkWindowObject(const UiThread& ui_thread, web::WindowId id, co
 }
 
 GtkWindowObject::~GtkWindowObject() {
+  if (relayout_source_) g_source_remove(relayout_source_);
   if (background_) g_object_unref(background_);
   if (theme_subscription_) DesktopThemeWatch::instance().unsubscribe(theme_subscription_);
   resize_borders_.reset();
@@ -162,6 +183,7 @@ void GtkWindowObject::attach(GtkWidget* view, const std::optional<web::Rect>& bo
 }
 
 void GtkWindowObject::place(GtkWidget* view, const std::optional<web::Rect>& bounds) {
+  if (allocating_ && !relayout_source_) relayout_source_ = g_idle_add(on_relayout, this);
   if (gtk_bin_get_child(GTK_BIN(overlay_)) == view) {
     if (!bounds) return;
     // The filling web view gets bounds: it moves above, to its place.
@@ -183,7 +205,7 @@ void GtkWindowObject::set_menu_bar(GtkWidget* bar) {
 }
 
 web::Size GtkWindowObject::do_inner_size() const {
-  return inner_size_;
+  return physical(inner_size_);
 }
 
 double GtkWindowObject::do_scale_factor() const {
@@ -487,10 +509,11 @@ void GtkWindowObject::follow_theme(bool report_change) {
   if (report_change) report(window_event::ThemeChanged{theme});
 }
 
-// Reports are in physical pixels: the toolkit's logical pixels times the window's scale factor.
-web::Size GtkWindowObject::physical(int width, int height) const {
+// Reports are in physical pixels: the toolkit's logical pixels times the window's scale factor
+// (before the window is realized, the toolkit answers the first monitor's).
+web::Size GtkWindowObject::physical(web::Size logical) const {
   const double scale = gtk_widget_get_scale_factor(widget_);
-  return {width * scale, height * scale};
+  return {logical.width * scale, logical.height * scale};
 }
 
 gboolean GtkWindowObject::on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
@@ -510,10 +533,19 @@ gboolean GtkWindowObject::on_configure(GtkWidget* widget, GdkEventConfigure*, gp
 
 void GtkWindowObject::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
-  const web::Size size = self->physical(allocation->width, allocation->height);
+  const web::Size size{static_cast<double>(allocation->width), static_cast<double>(allocation->height)};
   if (self->inner_size_ == size) return;
   self->inner_size_ = size;
-  self->report(window_event::Resized{size});
+  self->allocating_ = true;
+  self->report(window_event::Resized{self->physical(size)});
+  self->allocating_ = false;
+}
+
+gboolean GtkWindowObject::on_relayout(gpointer data) {
+  auto* self = static_cast<GtkWindowObject*>(data);
+  self->relayout_source_ = 0;
+  gtk_widget_queue_resize(self->overlay_);
+  return G_SOURCE_REMOVE;
 }
 
 gboolean GtkWindowObject::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
@@ -530,8 +562,8 @@ void GtkWindowObject::on_scale_factor(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<GtkWindowObject*>(data);
   GtkAllocation allocation;
   gtk_widget_get_allocation(self->overlay_, &allocation);
-  self->inner_size_ = self->physical(allocation.width, allocation.height);
-  self->report(window_event::ScaleFactorChanged{self->do_scale_factor(), self->inner_size_});
+  self->inner_size_ = {static_cast<double>(allocation.width), static_cast<double>(allocation.height)};
+  self->report(window_event::ScaleFactorChanged{self->do_scale_factor(), self->physical(self->inner_size_)});
 }
 
 }  // namespace orvik::platform::gtk

@@ -42,7 +42,7 @@ class GtkWindowObject final : public Window {
   void apply_cursor();
   void set_background(const std::optional<Rgba>& color);
   void request_theme(std::optional<Theme> theme);
-  web::Size physical(int width, int height) const;
+  web::Size physical(web::Size logical) const;
   // Evaluates the effective theme; a change is stored, applied and reported (not at creation,
   // when no page listens yet).
   void follow_theme(bool report_change);
@@ -54,14 +54,22 @@ class GtkWindowObject final : public Window {
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
   static void on_scale_factor(GObject*, GParamSpec*, gpointer data);
+  static gboolean on_relayout(gpointer data);
 
   GtkWidget* widget_;
   GtkWidget* overlay_;
   GtkWidget* column_;  // the menu bar, if any, above the overlay
   GtkWidget* menu_bar_ = nullptr;
   std::function<void(web::WindowId)> gone_;
-  web::Size inner_size_;  // physical pixels
+  // The client area's size in the toolkit's logical pixels, as the state answers it: what it was
+  // asked to be until the toolkit first lays it out.
+  web::Size inner_size_;
   std::optional<web::Position> outer_position_;
+  // Set while the overlay's new size is reported. Web views that follow the window's size are
+  // placed anew then, and the toolkit forgets a resize queued within an allocation once it ends:
+  // the overlay is laid out again from the main loop.
+  bool allocating_ = false;
+  guint relayout_source_ = 0;
   // What the toolkit does not keep itself.
   bool maximizable_ = true;
   bool minimizable_ = true;
