@@ -343,6 +343,12 @@ TEST_F(WindowBehaviourEngineTest, AtScaleTwoThePageReadsDevicePixelsAndBoundsKee
   EXPECT_TRUE(answers("webview|webview_position", {90, 60}));
   EXPECT_TRUE(client_->wait_for_output("SCALE viewport 225x150 ratio 2", 10s)) << all_output();
 
+  // Moved: the event and the reads where the manager put the frame.
+  manager_->move(scaled->id, 300, 160);
+  EXPECT_TRUE(client_->wait_for_output(R"(SCALE moved {"x":300,"y":160})", 10s)) << all_output();
+  EXPECT_TRUE(answers("window|outer_position", {300, 160}));
+  EXPECT_TRUE(window_agrees(900, 600));
+
   display_->request_close(scaled->id);
   EXPECT_EQ(close_and_wait(*main_window), 0);
 }
