@@ -148,19 +148,24 @@ Result<platform::WebviewOptions> Shell::webview_options(const config::WindowEntr
   options.file_drops = entry.drag_drop_enabled;
   options.use_https_scheme = entry.use_https_scheme;
 
+  options.initialization_scripts = initialization_scripts(entry.label, entry.use_https_scheme);
+  return options;
+}
+
+std::vector<web::InitializationScript> Shell::initialization_scripts(const std::string& label,
+                                                                     bool use_https_scheme) const {
   content::WebviewScriptInputs scripts;
   scripts.flavour = &platform_.flavour();
   scripts.invocation_script = invocation_script_;
-  scripts.window_label = entry.label;
-  scripts.webview_label = entry.label;
-  scripts.use_https_scheme = entry.use_https_scheme;
+  scripts.window_label = label;
+  scripts.webview_label = label;
+  scripts.use_https_scheme = use_https_scheme;
   scripts.freeze_prototype = context_.config.security.freeze_prototype;
   scripts.family_scripts = families_.initialization_scripts();
   if (context_.config.with_global_orvik) {
     scripts.global_api_scripts.assign(context_.global_api_scripts.begin(), context_.global_api_scripts.end());
   }
-  options.initialization_scripts = content::webview_initialization_scripts(scripts);
-  return options;
+  return content::webview_initialization_scripts(scripts);
 }
 
 Result<web::WindowId> Shell::create_window(const config::WindowEntry& entry) {
@@ -215,15 +220,28 @@ void Shell::document_gone(web::WebviewId webview, web::DocumentId document) {
   host_.close_document({webview, document});
 }
 
-void Shell::related_webview_opened(web::WebviewId, web::WebviewId opened) {
-  const auto* view = platform_.webview(opened);
-  if (!view) return;
+platform::WebviewOptions Shell::related_webview_options(web::WebviewId, platform::WebviewOptions options) {
   std::string label;
   do {
     label = "popup-" + std::to_string(++popups_opened_);
   } while (host_.webview_by_label(label) || std::ranges::any_of(host_.windows(), [&](const host::WindowEntry& window) {
              return window.label == label;
            }));
+  options.label = label;
+  options.initialization_scripts = initialization_scripts(label, options.use_https_scheme);
+  return options;
+}
+
+void Shell::related_webview_opened(web::WebviewId, web::WebviewId opened) {
+  const auto* view = platform_.webview(opened);
+  if (!view) return;
+  // Registered only under a label of its own: one whose backend kept its opener's would be
+  // taken for the opener.
+  const std::string& label = view->label();
+  if (host_.webview_by_label(label)) {
+    std::fprintf(stderr, "a page's window is not registered: its label \"%s\" is not its own\n", label.c_str());
+    return;
+  }
   popup_windows_.insert(view->window());
   host_.add_window(view->window(), label);
   if (auto added = host_.add_webview(opened, label, view->window()); !added) {

@@ -85,6 +85,8 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
 
  private:
   Result<platform::WebviewOptions> webview_options(const config::WindowEntry& entry);
+  // The scripts of a web view whose window and web view are both named `label`.
+  std::vector<web::InitializationScript> initialization_scripts(const std::string& label, bool use_https_scheme) const;
 
   // platform::WindowDelegate: a close request goes unless a page vetoes it; the last window gone
   // ends the loop with status 0.
@@ -94,7 +96,9 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   void message_posted(web::WebviewId webview, platform::PostedMessage message) override;
   void document_gone(web::WebviewId webview, web::DocumentId document) override;
   // A window a page opened gets labels of its own ("popup-1", …), never its opener's, so that its
-  // calls are judged as its own; it goes from the registry with its window.
+  // calls are judged as its own and its pages read its own labels; it goes from the registry with
+  // its window.
+  platform::WebviewOptions related_webview_options(web::WebviewId opener, platform::WebviewOptions options) override;
   void related_webview_opened(web::WebviewId opener, web::WebviewId opened) override;
   void related_webview_closed(web::WebviewId closed) override;
 

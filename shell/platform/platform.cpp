@@ -147,8 +147,10 @@ WebView& Platform::adopt(std::unique_ptr<WebView> webview) {
   return *webviews_.insert_or_assign(id, std::move(webview)).first->second;
 }
 
-void Platform::forget_webview(web::WebviewId webview) {
-  webviews_.erase(webview);
+WebView& Platform::adopt(std::unique_ptr<WebView> webview, Window& window) {
+  WebView& adopted = adopt(std::move(webview));
+  window.add_webview(adopted.id());
+  return adopted;
 }
 
 void Platform::window_gone(web::WindowId window) {

@@ -95,9 +95,9 @@ class Platform {
   // Backends keep what they create here.
   Window& adopt(std::unique_ptr<Window> window);
   WebView& adopt(std::unique_ptr<WebView> webview);
-  // A web view that lives outside the window table (opened by a page, in a window the engine
-  // made) is gone.
-  void forget_webview(web::WebviewId webview);
+  // A web view the backend made outside create_webview (one a page opened) joins the table and
+  // its window's list, and goes with that window.
+  WebView& adopt(std::unique_ptr<WebView> webview, Window& window);
   // A native window is gone: it leaves the tables with its web views, then its delegate hears
   // `Destroyed`.
   void window_gone(web::WindowId window);

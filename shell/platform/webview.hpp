@@ -110,11 +110,18 @@ class WebviewDelegate {
   virtual void message_posted(web::WebviewId webview, PostedMessage message) = 0;
   // A document left its frame (navigation, frame removed) or its web view is going.
   virtual void document_gone(web::WebviewId webview, web::DocumentId document) = 0;
-  // A page opened a window of the live platform's origin (window.open, target=_blank): the new
-  // web view, in a window of its own (under a window handle of its own, never the opener's), is
-  // related to its opener, shares its schemes, scripts and delegate.
+  // A page is opening a window of the live platform's origin (window.open, target=_blank): the
+  // options of the new web view, made from the opener's (`options`, without a start address or
+  // bounds). Their label names the web view and its window, and their scripts tell its pages
+  // so; the opener's are never the right ones, as the window is not the opener's.
+  virtual WebviewOptions related_webview_options(web::WebviewId /*opener*/, WebviewOptions options) {
+    return options;
+  }
+  // That web view now exists with those options: in a window of its own (under a window handle
+  // of its own, never the opener's, and in the backend's window table like any other), related
+  // to its opener, sharing its schemes and delegate.
   virtual void related_webview_opened(web::WebviewId /*opener*/, web::WebviewId /*opened*/) {}
-  // That web view is going with its window (told before it goes).
+  // That web view went with its window (told as the window's `Destroyed` is).
   virtual void related_webview_closed(web::WebviewId /*closed*/) {}
 };
 

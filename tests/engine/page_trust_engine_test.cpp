@@ -1,10 +1,13 @@
 // What a hostile web page gets in the real engine: a permission request is the showing page's
 // and nobody's while the view is on its way elsewhere; local content is the client's to open;
-// a window a page opens has labels of its own and is refused like any web page.
+// a window a page opens has labels of its own, is refused like any web page, and is addressed by
+// its label like any other window.
 
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "engine_fixture.hpp"
 #include "x11_keyboard.hpp"
@@ -35,6 +38,15 @@ std::string encoded(std::string_view text) {
 std::string ask_location(const std::string& tag) {
   return "navigator.geolocation.getCurrentPosition(() => console.log('" + tag + " not-denied'), (e) => console.log('" +
          tag + " ' + (e.code === 1 ? 'denied' : 'not-denied')), {timeout: 3000});";
+}
+
+// The lines of `expected` that `output` lacks.
+std::vector<std::string> missing_lines(const std::string& output, const std::vector<std::string>& expected) {
+  std::vector<std::string> missing;
+  for (const auto& line : expected) {
+    if (output.find(line) == std::string::npos) missing.push_back(line);
+  }
+  return missing;
 }
 
 TEST_F(EngineTest, AThirdPartyRedirectingItselfToThePlatformGetsNeitherItsAnswerNorAFreshOneStoredForIt) {
@@ -117,20 +129,24 @@ TEST_F(EngineTest, AWebPageCanNeitherFrameLocalPagesNorSendTheWindowToThem) {
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 
+// The live platform's page that the local opener page (popup-opener.html) opens: it calls as
+// itself and tells its opener, which then addresses it by its label. Its policy keeps it from the
+// bridge scheme, so that its second call goes by posting.
+const TestServer::Page popup_page = {.body = R"(<!DOCTYPE html><title>Pop-up</title><script>
+      const invoke = window.__ORVIK_INTERNALS__.invoke;
+      const outcome = (call) => call.then((v) => 'ok ' + JSON.stringify(v), (e) => 'error ' + e);
+      (async () => {
+        console.log('POPUP-CALL ' + await outcome(invoke('plugin:window|title')));
+        console.log('POPUP-CALL ' + await outcome(invoke('plugin:webview|get_all_webviews')));
+        window.opener.postMessage('popup-called', '*');
+        location.href = 'orvik://localhost/index.html';
+        setTimeout(() => console.log('POPUP-STILL ' + location.origin), 2000);
+      })();
+    </script>)",
+                                     .extra_headers = "Content-Security-Policy: connect-src 'self'\r\n"};
+
 TEST_F(EngineTest, AWindowOpenedByAPageHasLabelsOfItsOwnAndIsRefusedByTheGrantsOnBothRoads) {
-  // The popup's policy keeps it from the bridge scheme, so that its second call goes by posting.
-  server_->serve("/popup", {.body = R"(<!DOCTYPE html><title>Pop-up</title><script>
-        const invoke = window.__ORVIK_INTERNALS__.invoke;
-        const outcome = (call) => call.then((v) => 'ok ' + JSON.stringify(v), (e) => 'error ' + e);
-        (async () => {
-          console.log('POPUP-CALL ' + await outcome(invoke('plugin:window|title')));
-          console.log('POPUP-CALL ' + await outcome(invoke('plugin:webview|get_all_webviews')));
-          window.opener.postMessage('popup-called', '*');
-          location.href = 'orvik://localhost/index.html';
-          setTimeout(() => console.log('POPUP-STILL ' + location.origin), 2000);
-        })();
-      </script>)",
-                            .extra_headers = "Content-Security-Policy: connect-src 'self'\r\n"});
+  server_->serve("/popup", popup_page);
   auto window = open_local_page("popup-opener.html#" + encoded(live_origin + "/popup"));
   ASSERT_TRUE(window) << client_->error_output();
   ASSERT_TRUE(client_->wait_for_output("OPENER-READY", 30s)) << all_output();
@@ -143,7 +159,48 @@ TEST_F(EngineTest, AWindowOpenedByAPageHasLabelsOfItsOwnAndIsRefusedByTheGrantsO
   EXPECT_TRUE(client_->wait_for_output(
       R"(WEBVIEWS [{"windowLabel":"main","label":"main"},{"windowLabel":"popup-1","label":"popup-1"}])", 30s))
       << all_output();
+  // The opener reaches the window it lists, by its label, with the reads its grants allow and
+  // nothing more.
+  ASSERT_TRUE(client_->wait_for_output("POPUP-TITLE-NOW", 30s)) << all_output();
+  keyboard.press(window->id, {"c"});
+  ASSERT_TRUE(client_->wait_for_output("POPUP-WINDOWS-NOW", 30s)) << all_output();
+  EXPECT_EQ(missing_lines(all_output(), {R"(POPUP-WINDOWS ok ["main","popup-1"])", R"(POPUP-TITLE ok "Pop-up")",
+                                          R"(POPUP-SIZE ok {"width":500,"height":400})",
+                                          "POPUP-SET-TITLE error Command plugin:window|set_title not allowed by ACL",
+                                          R"(POPUP-TITLE-NOW ok "Pop-up")",
+                                          "POPUP-CLOSE error Command plugin:window|close not allowed by ACL",
+                                          R"(POPUP-WINDOWS-NOW ok ["main","popup-1"])"}),
+            std::vector<std::string>{})
+      << all_output();
   EXPECT_TRUE(client_->wait_for_output("POPUP-STILL " + live_origin, 30s)) << all_output();
+  EXPECT_EQ(close_and_wait(*window), 0);
+}
+
+// Where the grants allow changes, the opener changes and closes the window a page opened as it
+// would any other, on the X server too.
+TEST_F(EngineTest, AWindowOpenedByAPageIsChangedAndClosedByItsLabelWhereTheGrantsAllow) {
+  server_->serve("/popup", popup_page);
+  auto window = open_local_page("popup-opener.html#" + encoded(live_origin + "/popup"), ORVIK_ENGINE_CLIENT_WINDOWS);
+  ASSERT_TRUE(window) << client_->error_output();
+  ASSERT_TRUE(client_->wait_for_output("OPENER-READY", 30s)) << all_output();
+  X11Keyboard keyboard;
+  keyboard.press(window->id, {"o"});
+  ASSERT_TRUE(client_->wait_for_output("POPUP-TITLE-NOW", 30s)) << all_output();
+  auto popup = display_->wait_for_window("Renamed", 30s);
+  ASSERT_TRUE(popup) << all_output();
+  keyboard.press(window->id, {"c"});
+  ASSERT_TRUE(client_->wait_for_output("POPUP-WINDOWS-NOW", 30s)) << all_output();
+  EXPECT_EQ(missing_lines(all_output(), {R"(POPUP-TITLE ok "Pop-up")", "POPUP-SET-TITLE ok null",
+                                          R"(POPUP-TITLE-NOW ok "Renamed")", "POPUP-CLOSE ok null",
+                                          R"(POPUP-WINDOWS-NOW ok ["main"])"}),
+            std::vector<std::string>{})
+      << all_output();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (display_->window_exists(popup->id) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_FALSE(display_->window_exists(popup->id));
+  EXPECT_TRUE(display_->window_exists(window->id));
   EXPECT_EQ(close_and_wait(*window), 0);
 }
 

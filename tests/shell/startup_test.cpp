@@ -7,12 +7,14 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "app/startup.hpp"
 #include "bridge/channel_family.hpp"
 #include "config/program_config.hpp"
+#include "content/initialization_scripts.hpp"
 #include "headless_shell.hpp"
 #include "platform/ui_read.hpp"
 #include "platform/headless/headless_backend.hpp"
@@ -113,6 +115,9 @@ struct RelatedWebviewRecorder final : platform::WebviewDelegate {
   void document_gone(web::WebviewId webview, web::DocumentId document) override {
     next->document_gone(webview, document);
   }
+  platform::WebviewOptions related_webview_options(web::WebviewId opener, platform::WebviewOptions options) override {
+    return next->related_webview_options(opener, std::move(options));
+  }
   void related_webview_opened(web::WebviewId opener, web::WebviewId opened) override {
     related.emplace_back(opener, opened);
     next->related_webview_opened(opener, opened);
@@ -151,9 +156,10 @@ TEST_F(StartupTest, APageOfTheLiveOriginOpensARelatedWebViewAndOtherSitesGoToThe
   EXPECT_TRUE(checked);
 }
 
-// A window a page opened has labels of its own: its calls are judged as its own, refused like
-// any web page's even were it ever to show a local page, and it leaves the registry with its
-// window without keeping the program alive.
+// A window a page opened has labels of its own: its pages read them, its calls are judged as its
+// own, refused like any web page's even were it ever to show a local page, it is addressed by its
+// label like any listed window, and it leaves the registry with its window without keeping the
+// program alive.
 TEST_F(StartupTest, AWindowOpenedByAPageHasLabelsOfItsOwnAndNoneOfTheOpenersGrants) {
   test_support::HeadlessShell harness({.data_folder = "orvik-startup-popup-test", .settings = settings_});
   ASSERT_EQ(harness.setup_error(), "");
@@ -166,6 +172,15 @@ TEST_F(StartupTest, AWindowOpenedByAPageHasLabelsOfItsOwnAndNoneOfTheOpenersGran
   EXPECT_EQ(entry->label, "popup-1");
   EXPECT_EQ(entry->window_label, "popup-1");
   EXPECT_NE(entry->window, platform.window_by_label("main")->id());
+  const auto has_script = [&](const std::string& source) {
+    return std::ranges::any_of(platform.webview(*popup)->options.initialization_scripts,
+                               [&](const web::InitializationScript& script) { return script.source == source; });
+  };
+  EXPECT_TRUE(has_script(content::metadata_script("popup-1", "popup-1"))) << "its pages read its own labels";
+  EXPECT_FALSE(has_script(content::metadata_script("main", "main")));
+
+  EXPECT_EQ(harness.call("plugin:window|get_all_windows"), (test_support::CallReply{true, R"(["main","popup-1"])"}));
+  EXPECT_TRUE(harness.call("plugin:window|inner_size", R"({"label":"popup-1"})").ok);
 
   const test_support::CallReply refused{false, R"("Command plugin:window|title not allowed by ACL")"};
   EXPECT_EQ(harness.call("plugin:window|title", "{}", live, *popup), refused);

@@ -25,6 +25,7 @@
 #include "platform/gtk/gtk_tray.hpp"
 #include "platform/gtk/gtk_webview.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/page_windows.hpp"
 #include "platform/process.hpp"
 
 namespace orvik::platform {
@@ -69,6 +70,7 @@ class GtkBackend final : public Platform {
   std::map<std::filesystem::path, WebKitWebContext*> contexts_;
   std::map<WebKitWebContext*, std::vector<std::string>> context_schemes_;
   gtk::BrowserBehaviour browser_;
+  PageWindows page_windows_;
 
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> queue_;
@@ -287,29 +289,38 @@ void GtkBackend::attach_browser_behaviour(WebKitWebView* view, web::WebviewId id
 }
 
 // A window opened by a page: a web view related to its opener (same web process, scripts and
-// settings) whose schemes and messages go to the opener's delegate, which gives it labels of its
-// own; it lives outside the window table, in a window of its own that the browser behaviour makes.
+// settings) with the options that the opener's delegate makes of the opener's (labels of its
+// own); its schemes and messages go to that delegate. It waits in a window of the table, hidden
+// until the browser behaviour shows it, so that it is reached by its handle like any other window
+// and nothing done to the opener's window reaches it.
+//
+// The engine runs the opener's scripts in a page it opened whatever content manager the view is
+// made with (the opener's page settles them), so the scripts of these options, which name the
+// popup's labels, do not reach its pages on this engine.
 WebKitWebView* GtkBackend::create_related_webview(web::WebviewId opener_id) {
   auto* opener = static_cast<GtkWebviewObject*>(webview(opener_id));
   if (!opener) return nullptr;
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener->native()));
-  webkit_web_view_set_settings(view, webkit_web_view_get_settings(opener->native()));
+  auto& delegate = opener->delegate();
   WebviewOptions options = opener->options();
   options.start_url.clear();
   options.bounds.reset();
+  options = delegate.related_webview_options(opener_id, std::move(options));
+  WindowSpec spec;
+  spec.visible = false;
+  auto window = create_window(spec, page_windows_);
+  if (!window) return nullptr;
+  auto& host = static_cast<GtkWindowObject&>(**window);
+
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener->native()));
+  webkit_web_view_set_settings(view, webkit_web_view_get_settings(opener->native()));
   const auto id = next_handle<web::WebviewKind>();
-  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
-                     if (auto* gone = GtkWebviewObject::of(WEBKIT_WEB_VIEW(widget))) {
-                       gone->delegate().related_webview_closed(gone->id());
-                       static_cast<GtkBackend*>(data)->forget_webview(gone->id());
-                     }
-                   }), this);
   attach_browser_behaviour(view, id, options);
-  auto& delegate = opener->delegate();
-  // Its window is the browser behaviour's, not one of the table's: a handle of its own, so that
-  // nothing done to the opener's window reaches it, nor the other way round.
-  adopt(std::make_unique<GtkWebviewObject>(ui_thread(), id, next_handle<web::WindowKind>(), view, std::move(options),
-                                           delegate, gtk::PlaceWidget{}));
+  adopt(std::make_unique<GtkWebviewObject>(
+            ui_thread(), id, host.id(), view, std::move(options), delegate,
+            [&host](GtkWidget* widget, const std::optional<web::Rect>& placed) { host.place(widget, placed); }),
+        host);
+  host.attach(GTK_WIDGET(view), std::nullopt);
+  page_windows_.add(host.id(), id, delegate);
   delegate.related_webview_opened(opener_id, id);
   return view;
 }

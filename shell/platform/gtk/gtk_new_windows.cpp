@@ -21,10 +21,11 @@ void follow_title(WebKitWebView* popup, GParamSpec*, gpointer window) {
   gtk_window_set_title(GTK_WINDOW(window), title && *title ? title : "Korvanta Rivo Solutions");
 }
 
-// The engine has set the popup up: it gets its window, at the size the page asked for within
-// reason and with the opener's icon.
+// The engine has set the popup up: its window, hidden until now, shows at the size the page
+// asked for within reason and with the opener's icon.
 void on_ready_to_show(WebKitWebView* popup, gpointer opener_data) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(popup));
+  if (!GTK_IS_WINDOW(window)) return;
   GdkRectangle geometry{};
   webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup), &geometry);
   const int width = geometry.width >= 200 && geometry.width <= 4000 ? geometry.width : default_popup_width;
@@ -41,7 +42,6 @@ void on_ready_to_show(WebKitWebView* popup, gpointer opener_data) {
   g_signal_connect_object(popup, "notify::title", G_CALLBACK(follow_title), window, GConnectFlags{});
   // window.close() from the page (or its opener) closes the window.
   g_signal_connect_object(popup, "close", G_CALLBACK(gtk_widget_destroy), window, G_CONNECT_SWAPPED);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(popup));
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(popup));
 }

@@ -13,8 +13,8 @@
 
 namespace orvik::platform::gtk {
 
-// Makes the backend's related web view for an opener (registered like the opener); null when it
-// cannot.
+// Makes the backend's related web view for an opener (registered like the opener), already in
+// the hidden window that shows once the engine has set the page up; null when it cannot.
 using CreateRelatedView = std::function<WebKitWebView*(WebKitWebView* opener)>;
 
 class NewWindows {

@@ -10,8 +10,7 @@
 
 namespace orvik::platform::gtk {
 
-// Where the web view's widget goes when its bounds change; empty for a web view that a page
-// opened (its window is the engine's).
+// Where the web view's widget goes when its bounds change.
 using PlaceWidget = std::function<void(GtkWidget*, const std::optional<web::Rect>&)>;
 
 class GtkWebviewObject final : public WebView {

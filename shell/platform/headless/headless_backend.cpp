@@ -252,17 +252,19 @@ std::optional<web::WebviewId> HeadlessPlatform::open_window_from_page(web::Webvi
     external_opens_.push_back(target_url);
     return std::nullopt;
   }
+  auto& delegate = view->delegate();
   WebviewOptions options = view->options;
   options.start_url.clear();
-  auto window = create_window(WindowSpec{}, popup_window_delegate_);
+  options.bounds.reset();
+  options = delegate.related_webview_options(opener, std::move(options));
+  auto window = create_window(WindowSpec{}, page_windows_);
   if (!window) return std::nullopt;
-  auto& delegate = view->delegate();
   auto popup = create_webview((*window)->id(), std::move(options), delegate);
   if (!popup) return std::nullopt;
   auto& opened = static_cast<HeadlessWebview&>(**popup);
   opened.frames.front().url = target_url;
   ++popup_windows_;
-  popup_window_delegate_.popups.emplace((*window)->id(), std::pair{opened.id(), &delegate});
+  page_windows_.add((*window)->id(), opened.id(), delegate);
   delegate.related_webview_opened(opener, opened.id());
   return opened.id();
 }

@@ -16,6 +16,7 @@
 #include "platform/headless/headless_tray.hpp"
 #include "platform/headless/headless_webview.hpp"
 #include "platform/headless/headless_window.hpp"
+#include "platform/page_windows.hpp"
 #include "platform/platform.hpp"
 #include "platform/theme_rules.hpp"
 #include "support/random.hpp"
@@ -99,8 +100,8 @@ class HeadlessPlatform final : public Platform {
   void set_desktop_theme(DesktopThemeReading reading);
   // The page in `opener` opens a window (window.open, target=_blank) while at `opener_url`, with
   // the routing and the rate limit of the real backends. A page of the live origin gets a related
-  // web view in a new window (returned; its options are the opener's without a start address,
-  // and the opener's delegate is told); another web address is recorded in external_opens().
+  // web view in a new window (returned; its options are those the opener's delegate makes of
+  // the opener's, and that delegate is told); another web address is recorded in external_opens().
   std::optional<web::WebviewId> open_window_from_page(web::WebviewId opener, const std::string& opener_url,
                                                  const std::string& target_url);
   const std::vector<std::string>& external_opens() const { return external_opens_; }
@@ -142,20 +143,7 @@ class HeadlessPlatform final : public Platform {
   browsing::PopupLimiter popup_limiter_;
   std::size_t popup_windows_ = 0;
   std::vector<std::string> external_opens_;
-  // Windows opened by pages report to the backend: the shell never made them. Their web view's
-  // delegate hears when one goes.
-  struct PopupWindowDelegate final : WindowDelegate {
-    CloseAnswer close_requested(web::WindowId) override { return CloseAnswer::close; }
-    void window_event(web::WindowId window, const WindowEvent& event) override {
-      if (!std::holds_alternative<window_event::Destroyed>(event)) return;
-      auto found = popups.find(window);
-      if (found == popups.end()) return;
-      const auto [webview, delegate] = found->second;
-      popups.erase(found);
-      delegate->related_webview_closed(webview);
-    }
-    std::map<web::WindowId, std::pair<web::WebviewId, WebviewDelegate*>> popups;
-  } popup_window_delegate_;
+  PageWindows page_windows_;
   std::vector<HeadlessMenu*> menus_;
   std::optional<Theme> app_theme_;
   mutable std::mutex random_mutex_;

@@ -1,0 +1,36 @@
+#pragma once
+// The windows that pages open report to their backend rather than to the shell, which never
+// asked for them: a close request closes, and when one goes, the delegate of the web view it held
+// hears that the web view went with it.
+
+#include <map>
+#include <utility>
+#include <variant>
+
+#include "platform/webview.hpp"
+#include "platform/window.hpp"
+
+namespace orvik::platform {
+
+class PageWindows final : public WindowDelegate {
+ public:
+  // `window` holds `webview`, a web view a page opened, which reports to `delegate`.
+  void add(web::WindowId window, web::WebviewId webview, WebviewDelegate& delegate) {
+    windows_.insert_or_assign(window, std::pair{webview, &delegate});
+  }
+
+  CloseAnswer close_requested(web::WindowId) override { return CloseAnswer::close; }
+  void window_event(web::WindowId window, const WindowEvent& event) override {
+    if (!std::holds_alternative<window_event::Destroyed>(event)) return;
+    auto found = windows_.find(window);
+    if (found == windows_.end()) return;
+    const auto [webview, delegate] = found->second;
+    windows_.erase(found);
+    delegate->related_webview_closed(webview);
+  }
+
+ private:
+  std::map<web::WindowId, std::pair<web::WebviewId, WebviewDelegate*>> windows_;
+};
+
+}  // namespace orvik::platform
