@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/json/parse.hpp>
 
 #include "bridge/command_arguments.hpp"
+#include "config/window_entry_parser.hpp"
 #include "support/case_names.hpp"
 
 namespace orvik::bridge {
@@ -221,6 +223,25 @@ TEST(CommandArgumentDecoders, ValuesComeThroughUnchanged) {
   EXPECT_TRUE(*decode_bool(boost::json::parse("true")));
   EXPECT_EQ(decode_bool(boost::json::parse("0")).error(), "invalid type: integer `0`, expected a boolean");
   EXPECT_EQ(decode_f64(boost::json::parse("\"1\"")).error(), R"(invalid type: string "1", expected f64)");
+}
+
+// A command argument and a configured window entry describe a value in the same words, down to
+// floats written out in full and control characters escaped.
+TEST(CommandArgumentDecoders, DescribeValuesAsTheConfigurationDoes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"5e9", "invalid type: floating point `5000000000.0`, expected a string"},
+      {"1e-7", "invalid type: floating point `0.0000001`, expected a string"},
+      {R"("tab\there\u0001")", R"(invalid type: string "tab\there\u{1}", expected a boolean)"},
+  };
+  const CallBody body = json_body(R"({"a":5e9,"b":1e-7,"c":"tab\there\u0001"})");
+  const CommandArguments args("set_title", body);
+  EXPECT_EQ(args.required("a", decode_string).error(), "invalid args `a` for command `set_title`: " + cases[0].second);
+  EXPECT_EQ(args.required("b", decode_string).error(), "invalid args `b` for command `set_title`: " + cases[1].second);
+  EXPECT_EQ(args.required("c", decode_bool).error(), "invalid args `c` for command `set_title`: " + cases[2].second);
+  for (const auto& [json, message] : cases) {
+    const auto field = message.ends_with("a string") ? "title" : "center";
+    EXPECT_EQ(config::parse_window_entry_text("{\"" + std::string(field) + "\":" + json + "}").error(), message) << json;
+  }
 }
 
 }  // namespace
