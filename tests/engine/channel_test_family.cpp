@@ -126,7 +126,7 @@ class ChannelTestFamily final : public bridge::CommandFamily {
   bool ordered(bridge::FamilyCall& call) {
     const auto arguments = call.arguments();
     auto id = arguments.required("channel", bridge::decode_channel_ref);
-    auto count = arguments.required("count", bridge::decode_u32);
+    auto count = arguments.required("count", json_reading::decode_u32);
     if (!id || !count || !call.caller.document) {
       call.reject(!id ? id.error() : !count ? count.error() : "no document");
       return true;
