@@ -5,9 +5,8 @@
 # of every inline function it used from them. Measured with GCC on this tree: six files of
 # shell/config took 18.7 s of processor time one by one and 9.1 s as one unity source, while a
 # precompiled header of the same headers saved about a second a file and cost 6.6 s to make. So
-# the libraries compile in unity batches, and only the targets that stay many files over even
-# larger headers (the test tiers over GoogleTest, the GTK backend over GTK and WebKit) get a
-# precompiled header as well. Sources keep including what they use, so a build with both options
+# the libraries and the test tiers compile in unity batches, and only the GTK backend, which stays
+# many files over GTK and WebKit, gets a precompiled header (a third less per file). Sources keep including what they use, so a build with both options
 # OFF still compiles.
 #
 #   include(cmake/BuildSpeed.cmake)   before the targets are made (the compiler launcher)
@@ -36,7 +35,6 @@ set(orvik_pch_standard
   <string> <string_view> <utility> <variant> <vector>)
 set(orvik_pch_json <boost/json/value.hpp> <boost/json/parse.hpp> <boost/json/serialize.hpp>)
 set(orvik_pch_url <boost/url/parse.hpp> <boost/url/url.hpp>)
-set(orvik_pch_gtest <gtest/gtest.h> <gmock/gmock.h>)
 set(orvik_pch_gtk <gtk/gtk.h> <webkit2/webkit2.h>)
 
 #   orvik_precompile(<target> <set>...)   the target's sources parse these header sets once
@@ -78,13 +76,12 @@ function(orvik_speed_up_targets)
   # The GTK backend compiles file by file over GTK and WebKit.
   orvik_precompile(orvik_platform_gtk standard json gtk)
   # The test tiers: many sources over GoogleTest and the same libraries, in batches small enough
-  # that two compilers stay busy and an edited test recompiles a handful of files.
+  # that two compilers stay busy and an edited test recompiles a handful of files. A precompiled
+  # header of GoogleTest saved nothing once they were batched (34.1 s against 32.5 s for a batch).
   foreach(target orvik_unit_tests orvik_shell_tests)
-    orvik_precompile(${target} standard json url gtest)
     orvik_unity(${target} 8)
   endforeach()
   if(TARGET orvik_engine_tests)
-    orvik_precompile(orvik_engine_tests standard json gtest)
     orvik_unity(orvik_engine_tests 8)
     # The X11 and GIO headers define macros (None, Bool, Status, TRUE) that must not reach the
     # tests compiled after them.
