@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/browsing/web_origin.hpp"
+#include "web/origin.hpp"
 
 namespace orvik::platform::win32 {
 
@@ -75,7 +75,7 @@ PageDownloads::~PageDownloads() {
 }
 
 void PageDownloads::committed(std::string_view url) {
-  std::string origin = browsing::origin_of(url).value_or(std::string(url));
+  std::string origin = web::origin_of(url).value_or(std::string(url));
   if (origin == origin_) return;
   release_held(false);
   origin_ = std::move(origin);
