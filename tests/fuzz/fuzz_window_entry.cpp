@@ -11,14 +11,15 @@
 #include <string_view>
 
 #include "bridge/command_arguments.hpp"
-#include "support/json_reading.hpp"
 #include "config/duplicate_keys.hpp"
 #include "config/window_entry_parser.hpp"
+#include "support/json_reading.hpp"
 
 namespace {
 
 namespace bridge = orvik::bridge;
 namespace config = orvik::config;
+namespace json_reading = orvik::json_reading;
 
 void require(bool condition) {
   if (!condition) std::abort();
