@@ -12,6 +12,7 @@
 #include "platform/browsing/showing_page.hpp"
 #include "platform/offline_page_link.hpp"
 #include "platform/win32/win32_resize_borders.hpp"
+#include "support/try.hpp"
 #include "web/flavour.hpp"
 
 namespace orvik::platform::win32 {
@@ -62,6 +63,18 @@ using DataCleared = Handler<ICoreWebView2ClearBrowsingDataCompletedHandler,
 
 std::string engine_error(std::string_view what, HRESULT code) {
   return std::string(what) + ": " + compat::error_text(static_cast<DWORD>(code));
+}
+
+// Takes a listener for one of the engine's events of `source` through its `add` member; the
+// token is what takes it off again. Fails with the engine's error, naming the listener `what`.
+template <class Event, class Source, class Add>
+Status listen(Source& source, Add add, EventRegistrationToken& token, std::string_view what,
+              typename Event::Function function) {
+  auto handler = Event::make(std::move(function));
+  if (HRESULT code = (source.*add)(handler.get(), &token); FAILED(code)) {
+    return Failure{engine_error("the engine refused the " + std::string(what) + " listener", code)};
+  }
+  return {};
 }
 
 // Waits for an answer the engine gives through this thread's messages; false when the loop was
@@ -362,58 +375,52 @@ Status Win32WebviewObject::add_scripts() {
 // Every listener taken here is taken off by the destructor, which also runs when a step fails.
 Status Win32WebviewObject::listen_main_frame() {
   listening_ = true;
-  auto loading = ContentLoading::make([this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
-    main_document_started(args);
-    return S_OK;
-  });
-  if (HRESULT code = webview_->add_ContentLoading(loading.get(), &content_loading_token_); FAILED(code)) {
-    return Failure{engine_error("the engine refused the document listener", code)};
-  }
-  auto message = MessageReceived::make([this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-    message_received(main_frame_id, args);
-    return S_OK;
-  });
-  if (HRESULT code = webview_->add_WebMessageReceived(message.get(), &message_token_); FAILED(code)) {
-    return Failure{engine_error("the engine refused the message listener", code)};
-  }
-  auto new_window = NewWindowRequested::make([this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-    new_window_requested(args);
-    return S_OK;
-  });
-  if (HRESULT code = webview_->add_NewWindowRequested(new_window.get(), &new_window_token_); FAILED(code)) {
-    return Failure{engine_error("the engine refused the new-window listener", code)};
-  }
-  auto starting = NavigationStarting::make([this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-    navigation_starting(args, true);
-    return S_OK;
-  });
-  if (HRESULT code = webview_->add_NavigationStarting(starting.get(), &navigation_starting_token_); FAILED(code)) {
-    return Failure{engine_error("the engine refused the navigation listener", code)};
-  }
-  auto completed = NavigationCompleted::make([this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-    navigation_completed(args);
-    return S_OK;
-  });
-  if (HRESULT code = webview_->add_NavigationCompleted(completed.get(), &navigation_completed_token_); FAILED(code)) {
-    return Failure{engine_error("the engine refused the navigation listener", code)};
-  }
+  ICoreWebView2& engine = *webview_.get();
+  ORVIK_TRY(listen<ContentLoading>(engine, &ICoreWebView2::add_ContentLoading, content_loading_token_, "document",
+                                   [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
+                                     main_document_started(args);
+                                     return S_OK;
+                                   }));
+  ORVIK_TRY(listen<MessageReceived>(engine, &ICoreWebView2::add_WebMessageReceived, message_token_, "message",
+                                    [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                                      message_received(main_frame_id, args);
+                                      return S_OK;
+                                    }));
+  ORVIK_TRY(listen<NewWindowRequested>(engine, &ICoreWebView2::add_NewWindowRequested, new_window_token_,
+                                       "new-window",
+                                       [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                                         new_window_requested(args);
+                                         return S_OK;
+                                       }));
+  ORVIK_TRY(listen<NavigationStarting>(engine, &ICoreWebView2::add_NavigationStarting, navigation_starting_token_,
+                                       "navigation",
+                                       [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                         navigation_starting(args, true);
+                                         return S_OK;
+                                       }));
+  ORVIK_TRY(listen<NavigationCompleted>(engine, &ICoreWebView2::add_NavigationCompleted,
+                                        navigation_completed_token_, "navigation",
+                                        [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+                                          navigation_completed(args);
+                                          return S_OK;
+                                        }));
   // Frames post and take deliveries through their own interface, and downloads are raised on the
   // same version of the web view's: an engine without it has neither.
   auto later_version = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4);
   if (!later_version) return Failure{"the engine is too old for this program"};
-  auto download = DownloadStarting::make([this](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
-    downloads_->starting(args, browsing::Clock::now());
-    return S_OK;
-  });
-  if (HRESULT code = later_version->add_DownloadStarting(download.get(), &download_starting_token_); FAILED(code)) {
-    return Failure{engine_error("the engine refused the download listener", code)};
-  }
-  auto created = FrameCreated::make([this](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
-    ComPtr<ICoreWebView2Frame> frame;
-    if (SUCCEEDED(args->get_Frame(frame.put())) && frame) frame_created(frame.get());
-    return S_OK;
-  });
-  later_version->add_FrameCreated(created.get(), &frame_created_token_);
+  ORVIK_TRY(listen<DownloadStarting>(*later_version.get(), &ICoreWebView2_4::add_DownloadStarting,
+                                     download_starting_token_, "download",
+                                     [this](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+                                       downloads_->starting(args, browsing::Clock::now());
+                                       return S_OK;
+                                     }));
+  // Without it, the calls of every frame but the main one would be lost without a word.
+  ORVIK_TRY(listen<FrameCreated>(*later_version.get(), &ICoreWebView2_4::add_FrameCreated, frame_created_token_,
+                                 "frame", [this](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
+                                   ComPtr<ICoreWebView2Frame> frame;
+                                   if (SUCCEEDED(args->get_Frame(frame.put())) && frame) frame_created(frame.get());
+                                   return S_OK;
+                                 }));
   return {};
 }
 
@@ -438,45 +445,61 @@ void Win32WebviewObject::frame_created(ICoreWebView2Frame* created) {
   const web::FrameId frame_id = next_frame_++;
   Frame& frame = frames_[frame_id];
   frame.engine = frame2;
-  auto starting = FrameNavigationStarting::make(
+  // Without all of its events a frame's documents cannot be told apart, and a reply could reach
+  // the document after the one it was meant for: such a frame gets no posting road at all.
+  if (auto listening = listen_frame(frame_id, frame); !listening) {
+    std::fprintf(stderr, "%s; the frame's calls are not taken\n", listening.error().c_str());
+    stop_listening(frame);
+    frames_.erase(frame_id);
+    return;
+  }
+  // The frame's first document exists before any navigation of it is reported.
+  document_started(frame_id, {});
+}
+
+Status Win32WebviewObject::listen_frame(web::FrameId frame_id, Frame& frame) {
+  ICoreWebView2Frame2& engine = *frame.engine.get();
+  ORVIK_TRY(listen<FrameNavigationStarting>(
+      engine, &ICoreWebView2Frame2::add_NavigationStarting, frame.navigation_starting, "frame navigation",
       [this, frame_id](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs* args) {
         if (!navigation_starting(args, false)) return S_OK;
         LPWSTR uri = nullptr;
         auto found = frames_.find(frame_id);
         if (found != frames_.end() && SUCCEEDED(args->get_Uri(&uri))) found->second.pending_url = take_engine_text(uri);
         return S_OK;
-      });
-  frame2->add_NavigationStarting(starting.get(), &frame.navigation_starting);
-  auto loading =
-      FrameContentLoading::make([this, frame_id](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) {
-        auto found = frames_.find(frame_id);
-        if (found != frames_.end()) document_started(frame_id, found->second.pending_url);
-        return S_OK;
-      });
-  frame2->add_ContentLoading(loading.get(), &frame.content_loading);
-  auto message = FrameMessageReceived::make(
+      }));
+  ORVIK_TRY(listen<FrameContentLoading>(engine, &ICoreWebView2Frame2::add_ContentLoading, frame.content_loading,
+                                        "frame document",
+                                        [this, frame_id](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) {
+                                          auto found = frames_.find(frame_id);
+                                          if (found != frames_.end()) {
+                                            document_started(frame_id, found->second.pending_url);
+                                          }
+                                          return S_OK;
+                                        }));
+  ORVIK_TRY(listen<FrameMessageReceived>(
+      engine, &ICoreWebView2Frame2::add_WebMessageReceived, frame.message_received, "frame message",
       [this, frame_id](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* args) {
         message_received(frame_id, args);
         return S_OK;
-      });
-  frame2->add_WebMessageReceived(message.get(), &frame.message_received);
-  auto destroyed = FrameDestroyed::make([this, frame_id](ICoreWebView2Frame*, IUnknown*) {
-    frame_gone(frame_id);
-    return S_OK;
-  });
-  frame2->add_Destroyed(destroyed.get(), &frame.destroyed);
+      }));
+  ORVIK_TRY(listen<FrameDestroyed>(engine, &ICoreWebView2Frame2::add_Destroyed, frame.destroyed, "frame destruction",
+                                   [this, frame_id](ICoreWebView2Frame*, IUnknown*) {
+                                     frame_gone(frame_id);
+                                     return S_OK;
+                                   }));
   // Frames within frames are reported by their parent, and get the same road.
-  frame.parent_of = frame2.query<ICoreWebView2Frame7>(IID_ICoreWebView2Frame7);
-  if (frame.parent_of) {
-    auto child = ChildFrameCreated::make([this](ICoreWebView2Frame*, ICoreWebView2FrameCreatedEventArgs* args) {
-      ComPtr<ICoreWebView2Frame> nested;
-      if (SUCCEEDED(args->get_Frame(nested.put())) && nested) frame_created(nested.get());
-      return S_OK;
-    });
-    frame.parent_of->add_FrameCreated(child.get(), &frame.child_created);
-  }
-  // The frame's first document exists before any navigation of it is reported.
-  document_started(frame_id, {});
+  frame.parent_of = frame.engine.query<ICoreWebView2Frame7>(IID_ICoreWebView2Frame7);
+  if (!frame.parent_of) return {};
+  return listen<ChildFrameCreated>(*frame.parent_of.get(), &ICoreWebView2Frame7::add_FrameCreated,
+                                   frame.child_created, "child frame",
+                                   [this](ICoreWebView2Frame*, ICoreWebView2FrameCreatedEventArgs* args) {
+                                     ComPtr<ICoreWebView2Frame> nested;
+                                     if (SUCCEEDED(args->get_Frame(nested.put())) && nested) {
+                                       frame_created(nested.get());
+                                     }
+                                     return S_OK;
+                                   });
 }
 
 // Local content is the client's own: a navigation of any frame to it goes only when the client

@@ -95,6 +95,8 @@ class Win32WebviewObject final : public WebView {
   Status add_scripts();
   Status listen_main_frame();
   void frame_created(ICoreWebView2Frame* frame);
+  // Takes the listeners of a frame the engine reported; fails when the engine refuses one.
+  Status listen_frame(web::FrameId frame_id, Frame& frame);
   // Whether a navigation of a frame (or the main frame) may go; refuses it when not.
   bool navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, bool main_frame);
   void navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
