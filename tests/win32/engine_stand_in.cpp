@@ -363,25 +363,6 @@ StandInFrame::StandInFrame()
     : StandIn({IID_ICoreWebView2Frame, IID_ICoreWebView2Frame2, IID_ICoreWebView2Frame3, IID_ICoreWebView2Frame4,
                IID_ICoreWebView2Frame5, IID_ICoreWebView2Frame6, IID_ICoreWebView2Frame7}) {}
 
-HRESULT StandInFrame::add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler, EventRegistrationToken* token) {
-  return destroyed.add(handler, token);
-}
-HRESULT StandInFrame::remove_Destroyed(EventRegistrationToken token) { return destroyed.remove(token); }
-HRESULT StandInFrame::add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler* handler,
-                                             EventRegistrationToken* token) {
-  return navigation_starting.add(handler, token);
-}
-HRESULT StandInFrame::remove_NavigationStarting(EventRegistrationToken token) { return navigation_starting.remove(token); }
-HRESULT StandInFrame::add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* handler,
-                                         EventRegistrationToken* token) {
-  return content_loading.add(handler, token);
-}
-HRESULT StandInFrame::remove_ContentLoading(EventRegistrationToken token) { return content_loading.remove(token); }
-HRESULT StandInFrame::add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
-                                             EventRegistrationToken* token) {
-  return message_received.add(handler, token);
-}
-HRESULT StandInFrame::remove_WebMessageReceived(EventRegistrationToken token) { return message_received.remove(token); }
 
 HRESULT StandInFrame::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
   executed_scripts.push_back(text_of(script));
@@ -395,25 +376,20 @@ HRESULT StandInFrame::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCo
 bool StandInFrame::navigate(const std::string& url, bool user_initiated) {
   const std::uint64_t id = next_navigation_id();
   auto args = ComPtr<StandInNavigationArgs>::adopt(new StandInNavigationArgs(url, user_initiated, id));
-  navigation_starting.raise(static_cast<ICoreWebView2Frame*>(this),
+  navigation_starting.fire(static_cast<ICoreWebView2Frame*>(this),
                             static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.get()));
   if (args->cancelled) return false;
   auto loading = make_held<ICoreWebView2ContentLoadingEventArgs>(new StandInContentLoadingArgs(false, id));
-  content_loading.raise(static_cast<ICoreWebView2Frame*>(this), loading.get());
+  content_loading.fire(static_cast<ICoreWebView2Frame*>(this), loading.get());
   return true;
 }
 
-HRESULT StandInFrame::add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* handler,
-                                       EventRegistrationToken* token) {
-  return child_created.add(handler, token);
-}
-HRESULT StandInFrame::remove_FrameCreated(EventRegistrationToken token) { return child_created.remove(token); }
 
 ComPtr<StandInFrame> StandInFrame::add_child() {
   auto frame = ComPtr<StandInFrame>::adopt(new StandInFrame());
   auto args = make_held<ICoreWebView2FrameCreatedEventArgs>(
       new StandInFrameCreatedArgs(static_cast<ICoreWebView2Frame*>(frame.get())));
-  child_created.raise(static_cast<ICoreWebView2Frame*>(this), args.get());
+  frame_created.fire(static_cast<ICoreWebView2Frame*>(this), args.get());
   return frame;
 }
 
@@ -438,10 +414,10 @@ HRESULT StandInDownloadArgs::GetDeferral(ICoreWebView2Deferral** out) {
 
 void StandInFrame::post(const std::string& text, const std::string& source) {
   auto args = make_held<ICoreWebView2WebMessageReceivedEventArgs>(new StandInMessageArgs(text, source));
-  message_received.raise(static_cast<ICoreWebView2Frame*>(this), args.get());
+  web_message_received.fire(static_cast<ICoreWebView2Frame*>(this), args.get());
 }
 
-void StandInFrame::destroy() { destroyed.raise(static_cast<ICoreWebView2Frame*>(this), static_cast<IUnknown*>(nullptr)); }
+void StandInFrame::destroy() { destroyed.fire(static_cast<ICoreWebView2Frame*>(this), static_cast<IUnknown*>(nullptr)); }
 
 // --- the web view ---
 
@@ -466,13 +442,6 @@ HRESULT StandInWebview::AddWebResourceRequestedFilterWithRequestSourceKinds(
   return S_OK;
 }
 
-HRESULT StandInWebview::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
-                                                 EventRegistrationToken* token) {
-  return resource_requested.add(handler, token);
-}
-HRESULT StandInWebview::remove_WebResourceRequested(EventRegistrationToken token) {
-  return resource_requested.remove(token);
-}
 
 // Confirmed later, from the message loop, as the engine does.
 HRESULT StandInWebview::AddScriptToExecuteOnDocumentCreated(
@@ -490,20 +459,6 @@ HRESULT StandInWebview::AddScriptToExecuteOnDocumentCreated(
   return S_OK;
 }
 
-HRESULT StandInWebview::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
-                                           EventRegistrationToken* token) {
-  return content_loading.add(handler, token);
-}
-HRESULT StandInWebview::remove_ContentLoading(EventRegistrationToken token) { return content_loading.remove(token); }
-HRESULT StandInWebview::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
-                                               EventRegistrationToken* token) {
-  return message_received.add(handler, token);
-}
-HRESULT StandInWebview::remove_WebMessageReceived(EventRegistrationToken token) { return message_received.remove(token); }
-HRESULT StandInWebview::add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler, EventRegistrationToken* token) {
-  return frame_created.add(handler, token);
-}
-HRESULT StandInWebview::remove_FrameCreated(EventRegistrationToken token) { return frame_created.remove(token); }
 
 HRESULT StandInWebview::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
   executed_scripts.push_back(text_of(script));
@@ -543,17 +498,10 @@ HRESULT StandInWebview::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND) {
   return S_OK;
 }
 
-HRESULT StandInWebview::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
-                                               EventRegistrationToken* token) {
-  return new_window_requested.add(handler, token);
-}
-HRESULT StandInWebview::remove_NewWindowRequested(EventRegistrationToken token) {
-  return new_window_requested.remove(token);
-}
 
 bool StandInWebview::open_window(const std::string& uri) {
   auto args = ComPtr<StandInNewWindowArgs>::adopt(new StandInNewWindowArgs(uri));
-  new_window_requested.raise(static_cast<ICoreWebView2*>(this),
+  new_window_requested.fire(static_cast<ICoreWebView2*>(this),
                              static_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args.get()));
   return args->handled();
 }
@@ -561,13 +509,13 @@ bool StandInWebview::open_window(const std::string& uri) {
 void StandInWebview::commit(const std::string& url, bool error_page) {
   source_ = url;
   auto args = make_held<ICoreWebView2ContentLoadingEventArgs>(new StandInContentLoadingArgs(error_page, last_navigation));
-  content_loading.raise(static_cast<ICoreWebView2*>(this), args.get());
+  content_loading.fire(static_cast<ICoreWebView2*>(this), args.get());
 }
 
 bool StandInWebview::start_navigation(const std::string& url, bool user_initiated) {
   last_navigation = next_navigation_id();
   auto args = ComPtr<StandInNavigationArgs>::adopt(new StandInNavigationArgs(url, user_initiated, last_navigation));
-  navigation_starting.raise(static_cast<ICoreWebView2*>(this),
+  navigation_starting.fire(static_cast<ICoreWebView2*>(this),
                             static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.get()));
   return !args->cancelled;
 }
@@ -575,7 +523,7 @@ bool StandInWebview::start_navigation(const std::string& url, bool user_initiate
 void StandInWebview::finish_navigation(const std::string& url, std::optional<COREWEBVIEW2_WEB_ERROR_STATUS> status) {
   commit(url, status.has_value());
   auto args = make_held<ICoreWebView2NavigationCompletedEventArgs>(new StandInCompletedArgs(status, last_navigation));
-  navigation_completed.raise(static_cast<ICoreWebView2*>(this), args.get());
+  navigation_completed.fire(static_cast<ICoreWebView2*>(this), args.get());
 }
 
 bool StandInWebview::load(const std::string& url, bool user_initiated) {
@@ -586,46 +534,27 @@ bool StandInWebview::load(const std::string& url, bool user_initiated) {
 
 ComPtr<StandInDownloadArgs> StandInWebview::download() {
   auto args = ComPtr<StandInDownloadArgs>::adopt(new StandInDownloadArgs());
-  download_starting.raise(static_cast<ICoreWebView2*>(this),
+  download_starting.fire(static_cast<ICoreWebView2*>(this),
                           static_cast<ICoreWebView2DownloadStartingEventArgs*>(args.get()));
   return args;
 }
 
-HRESULT StandInWebview::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
-                                               EventRegistrationToken* token) {
-  return navigation_starting.add(handler, token);
-}
-HRESULT StandInWebview::remove_NavigationStarting(EventRegistrationToken token) {
-  return navigation_starting.remove(token);
-}
-HRESULT StandInWebview::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
-                                                EventRegistrationToken* token) {
-  return navigation_completed.add(handler, token);
-}
-HRESULT StandInWebview::remove_NavigationCompleted(EventRegistrationToken token) {
-  return navigation_completed.remove(token);
-}
-HRESULT StandInWebview::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
-                                             EventRegistrationToken* token) {
-  return download_starting.add(handler, token);
-}
-HRESULT StandInWebview::remove_DownloadStarting(EventRegistrationToken token) { return download_starting.remove(token); }
 
 void StandInWebview::post(const std::string& text, const std::string& source) {
   auto args = make_held<ICoreWebView2WebMessageReceivedEventArgs>(new StandInMessageArgs(text, source));
-  message_received.raise(static_cast<ICoreWebView2*>(this), args.get());
+  web_message_received.fire(static_cast<ICoreWebView2*>(this), args.get());
 }
 
 void StandInWebview::post_non_text(const std::string& source) {
   auto args = make_held<ICoreWebView2WebMessageReceivedEventArgs>(new StandInMessageArgs(std::nullopt, source));
-  message_received.raise(static_cast<ICoreWebView2*>(this), args.get());
+  web_message_received.fire(static_cast<ICoreWebView2*>(this), args.get());
 }
 
 ComPtr<StandInRequestArgs> StandInWebview::request(const std::string& uri, const std::string& method,
                                                    std::vector<std::pair<std::string, std::string>> headers,
                                                    std::string body) {
   auto args = ComPtr<StandInRequestArgs>::adopt(new StandInRequestArgs(uri, method, std::move(headers), std::move(body)));
-  resource_requested.raise(static_cast<ICoreWebView2*>(this),
+  web_resource_requested.fire(static_cast<ICoreWebView2*>(this),
                            static_cast<ICoreWebView2WebResourceRequestedEventArgs*>(args.get()));
   return args;
 }
@@ -634,7 +563,7 @@ ComPtr<StandInFrame> StandInWebview::add_frame() {
   auto frame = ComPtr<StandInFrame>::adopt(new StandInFrame());
   auto args = make_held<ICoreWebView2FrameCreatedEventArgs>(
       new StandInFrameCreatedArgs(static_cast<ICoreWebView2Frame*>(frame.get())));
-  frame_created.raise(static_cast<ICoreWebView2*>(this), args.get());
+  frame_created.fire(static_cast<ICoreWebView2*>(this), args.get());
   return frame;
 }
 

@@ -4,8 +4,9 @@
 // Each object records what the backend asked of it; the test acts as the page through it
 // (documents starting, messages posted, requests raised, frames made and destroyed). Answers
 // that the engine gives later come through this thread's messages, as the engine's do.
-// Methods the backend does not call answer E_NOTIMPL (engine_interface_stubs.hpp, generated
-// from the SDK's header).
+// Methods the backend does not call answer E_NOTIMPL, and every event of the engine's interfaces
+// is a StandInEvent member named after it (add_ContentLoading: content_loading) that the stand-in
+// fires (engine_interface_stubs.hpp, generated from the SDK's header).
 
 #include "platform/win32/win32_com.hpp"
 
@@ -64,32 +65,6 @@ class StandIn : public Stubs {
  private:
   std::vector<IID> iids_;
   std::atomic<ULONG> references_{1};
-};
-
-// Event handlers registered by token.
-template <class Handler>
-class Listeners {
- public:
-  HRESULT add(Handler* handler, EventRegistrationToken* token) {
-    if (handler == nullptr || token == nullptr) return E_INVALIDARG;
-    token->value = ++next_;
-    handlers_[token->value] = ComPtr<Handler>::share(handler);
-    return S_OK;
-  }
-  HRESULT remove(EventRegistrationToken token) {
-    handlers_.erase(token.value);
-    return S_OK;
-  }
-  template <class... Args>
-  void raise(Args... args) {
-    auto handlers = handlers_;
-    for (auto& [token, handler] : handlers) handler->Invoke(args...);
-  }
-  std::size_t size() const { return handlers_.size(); }
-
- private:
-  std::map<std::int64_t, ComPtr<Handler>> handlers_;
-  std::int64_t next_ = 0;
 };
 
 class StandInProfile final : public StandIn<ICoreWebView2Profile2Stubs> {
@@ -157,22 +132,7 @@ class StandInDownloadArgs final : public StandIn<ICoreWebView2DownloadStartingEv
 class StandInFrame final : public StandIn<ICoreWebView2Frame7Stubs> {
  public:
   StandInFrame();
-  HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
-                                          EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler* handler,
-                                                   EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* handler,
-                                               EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
-                                                   EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override;
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
-  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* handler,
-                                             EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override;
 
   // --- acting as the frame's page ---
   // The navigation starts, then (unless it was refused: false) its document.
@@ -183,11 +143,6 @@ class StandInFrame final : public StandIn<ICoreWebView2Frame7Stubs> {
   ComPtr<StandInFrame> add_child();
 
   std::vector<std::string> executed_scripts;
-  Listeners<ICoreWebView2FrameDestroyedEventHandler> destroyed;
-  Listeners<ICoreWebView2FrameNavigationStartingEventHandler> navigation_starting;
-  Listeners<ICoreWebView2FrameContentLoadingEventHandler> content_loading;
-  Listeners<ICoreWebView2FrameWebMessageReceivedEventHandler> message_received;
-  Listeners<ICoreWebView2FrameChildFrameCreatedEventHandler> child_created;
 };
 
 class StandInSettings final : public StandIn<ICoreWebView2Settings2Stubs> {
@@ -214,20 +169,8 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
       LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
-  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
-                                                     EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override;
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
-  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
-                                               EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
-                                                   EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler,
-                                             EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override;
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
@@ -236,18 +179,6 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override;
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) override;
-  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
-                                                   EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
-                                                   EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
-                                                    EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
-                                                 EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override;
 
   // --- acting as the page ---
   // The main frame holds a new document (the engine's error page when `error_page`).
@@ -278,14 +209,6 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   std::optional<std::string> refused_script;
   ComPtr<StandInProfile> profile;
   ComPtr<StandInSettings> settings;
-  Listeners<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
-  Listeners<ICoreWebView2ContentLoadingEventHandler> content_loading;
-  Listeners<ICoreWebView2WebMessageReceivedEventHandler> message_received;
-  Listeners<ICoreWebView2FrameCreatedEventHandler> frame_created;
-  Listeners<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
-  Listeners<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
-  Listeners<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
-  Listeners<ICoreWebView2DownloadStartingEventHandler> download_starting;
   std::uint64_t last_navigation = 0;
 
  private:

@@ -118,7 +118,7 @@ TEST_F(Win32WebviewTest, PreparationAsksForTheSchemeFiltersAndThePageScriptsInOr
         << "the print guard runs before anything else in the page";
     EXPECT_TRUE(engine_->settings->error_page) << "without an offline page the engine shows its own";
     EXPECT_EQ(engine_->navigations, std::vector<std::string>{"https://live.example/start"});
-    EXPECT_EQ(engine_->resource_requested.size(), 1u);
+    EXPECT_EQ(engine_->web_resource_requested.size(), 1u);
     EXPECT_EQ(controller_->parent, parent_);
   }
 }
@@ -303,7 +303,7 @@ TEST_F(Win32WebviewTest, AFrameWithinAFrameHasTheRoadTooAndItsReplyGoesThereOnly
   EXPECT_EQ(delegate_.messages.size(), 2u);
 
   view_.reset();
-  EXPECT_EQ(frame->child_created.size(), 0u) << "no listener outlives the web view";
+  EXPECT_EQ(frame->frame_created.size(), 0u) << "no listener outlives the web view";
 }
 
 TEST_F(Win32WebviewTest, OnlyTheClientOrLocalContentOpensLocalContentInAnyFrame) {
@@ -526,7 +526,7 @@ TEST_F(Win32WebviewTest, BoundsZoomColourSchemeAndTheOtherCommandsReachTheContro
 
   view_.reset();
   EXPECT_TRUE(controller_->closed);
-  EXPECT_EQ(engine_->message_received.size(), 0u) << "no listener outlives the web view";
+  EXPECT_EQ(engine_->web_message_received.size(), 0u) << "no listener outlives the web view";
   EXPECT_EQ(engine_->content_loading.size(), 0u);
   DestroyWindow(other);
 }
