@@ -81,6 +81,16 @@ class Win32WebviewTest : public ::testing::Test {
     engine_ = controller_->webview.get();
   }
 
+  // The page at the start address holding one frame at `frame_url`, as the frame tests share it.
+  ComPtr<StandInFrame> open_page_with_frame(const std::string& frame_url) {
+    open();
+    if (HasFatalFailure()) return {};
+    EXPECT_TRUE(engine_->load("https://live.example/start"));
+    auto frame = engine_->add_frame();
+    EXPECT_TRUE(frame->navigate(frame_url));
+    return frame;
+  }
+
   UiThread ui_thread_;
   HWND parent_ = nullptr;
   double scale_ = 1.5;
@@ -204,10 +214,8 @@ TEST_F(Win32WebviewTest, ARequestNobodyAnswersEndsWithAnErrorRatherThanStayingOp
 }
 
 TEST_F(Win32WebviewTest, AFramesMessageReachesThePipelineWithItsDocumentAndItsReplyGoesToThatFrameOnly) {
-  open();
-  engine_->commit("https://live.example/start");
-  auto frame = engine_->add_frame();
-  ASSERT_TRUE(frame->navigate("https://live.example/inner.html"));
+  auto frame = open_page_with_frame("https://live.example/inner.html");
+  ASSERT_TRUE(frame);
 
   engine_->post("{\"cmd\":\"top\"}", "https://live.example/start");
   frame->post("{\"cmd\":\"inner\"}", "https://live.example/inner.html?q=1");
@@ -239,11 +247,9 @@ TEST_F(Win32WebviewTest, AFramesMessageReachesThePipelineWithItsDocumentAndItsRe
 }
 
 TEST_F(Win32WebviewTest, DeliveriesToADocumentThatHasGoneAreDropped) {
-  open();
-  engine_->commit("https://live.example/a");
-  auto frame = engine_->add_frame();
-  ASSERT_TRUE(frame->navigate("https://live.example/one.html"));
-  engine_->post("m", "https://live.example/a");
+  auto frame = open_page_with_frame("https://live.example/one.html");
+  ASSERT_TRUE(frame);
+  engine_->post("m", "https://live.example/start");
   frame->post("m", "https://live.example/one.html");
   ASSERT_EQ(delegate_.messages.size(), 2u);
   const web::DocumentId old_top = delegate_.messages[0].document;
@@ -271,10 +277,8 @@ TEST_F(Win32WebviewTest, DeliveriesToADocumentThatHasGoneAreDropped) {
 }
 
 TEST_F(Win32WebviewTest, AFrameWithinAFrameHasTheRoadTooAndItsReplyGoesThereOnly) {
-  open();
-  ASSERT_TRUE(engine_->load("https://live.example/start"));
-  auto frame = engine_->add_frame();
-  ASSERT_TRUE(frame->navigate("https://live.example/outer.html"));
+  auto frame = open_page_with_frame("https://live.example/outer.html");
+  ASSERT_TRUE(frame);
   auto grandchild = frame->add_child();
   ASSERT_TRUE(grandchild->navigate("https://live.example/inner.html"));
 
