@@ -559,8 +559,8 @@ ComPtr<StandInRequestArgs> StandInWebview::request(const std::string& uri, const
   return args;
 }
 
-ComPtr<StandInFrame> StandInWebview::add_frame() {
-  auto frame = ComPtr<StandInFrame>::adopt(new StandInFrame());
+ComPtr<StandInFrame> StandInWebview::add_frame(ComPtr<StandInFrame> frame) {
+  if (!frame) frame = ComPtr<StandInFrame>::adopt(new StandInFrame());
   auto args = make_held<ICoreWebView2FrameCreatedEventArgs>(
       new StandInFrameCreatedArgs(static_cast<ICoreWebView2Frame*>(frame.get())));
   frame_created.fire(static_cast<ICoreWebView2*>(this), args.get());
@@ -630,6 +630,7 @@ HRESULT StandInEnvironment::CreateCoreWebView2Controller(
     HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   auto controller = ComPtr<StandInController>::adopt(new StandInController(parent));
   controller->webview->refused_script = refused_script;
+  if (adjust_webview) adjust_webview(*controller->webview.get());
   controllers.push_back(controller);
   auto held = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
   auto answer = [held, controller] { held->Invoke(S_OK, static_cast<ICoreWebView2Controller*>(controller.get())); };

@@ -196,7 +196,8 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   ComPtr<StandInRequestArgs> request(const std::string& uri, const std::string& method = "GET",
                                      std::vector<std::pair<std::string, std::string>> headers = {},
                                      std::string body = {});
-  ComPtr<StandInFrame> add_frame();
+  // A frame appears (`frame`, or a new one).
+  ComPtr<StandInFrame> add_frame(ComPtr<StandInFrame> frame = {});
   // The page asks for a new window; true when the host handled it (the engine opens nothing).
   bool open_window(const std::string& uri);
 
@@ -260,6 +261,8 @@ class StandInEnvironment final : public StandIn<ICoreWebView2EnvironmentStubs> {
   std::vector<ComPtr<StandInController>> controllers;
   // Given to the web view of every controller made from now on.
   std::optional<std::string> refused_script;
+  // Done to the web view of every controller made from now on, before the backend has it.
+  std::function<void(StandInWebview&)> adjust_webview;
   bool hold_controllers = false;
 
  private:

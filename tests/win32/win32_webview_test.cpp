@@ -144,6 +144,39 @@ TEST_F(Win32WebviewTest, AScriptTheEngineRefusesFailsTheCreationAndNothingIsNavi
   EXPECT_TRUE(refused->navigations.empty());
 }
 
+TEST_F(Win32WebviewTest, AListenerTheEngineRefusesFailsTheCreationNamingItAndWhatWasTakenIsTakenOff) {
+  struct Case {
+    const char* listener;
+    std::function<void(StandInWebview&)> refuse;
+  };
+  const Case cases[] = {
+      {"document", [](StandInWebview& engine) { engine.content_loading.refusal = E_FAIL; }},
+      {"message", [](StandInWebview& engine) { engine.web_message_received.refusal = E_FAIL; }},
+      {"new-window", [](StandInWebview& engine) { engine.new_window_requested.refusal = E_FAIL; }},
+      {"navigation", [](StandInWebview& engine) { engine.navigation_starting.refusal = E_FAIL; }},
+      {"navigation", [](StandInWebview& engine) { engine.navigation_completed.refusal = E_FAIL; }},
+      {"download", [](StandInWebview& engine) { engine.download_starting.refusal = E_FAIL; }},
+      {"frame", [](StandInWebview& engine) { engine.frame_created.refusal = E_FAIL; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listener);
+    environment_->adjust_webview = c.refuse;
+    auto created = create(options());
+    ASSERT_FALSE(created);
+    EXPECT_NE(created.error().find("the engine refused the " + std::string(c.listener) + " listener"),
+              std::string::npos)
+        << created.error();
+    const StandInWebview& refused = *environment_->controllers.back()->webview.get();
+    EXPECT_TRUE(refused.navigations.empty());
+    EXPECT_EQ(refused.content_loading.size() + refused.web_message_received.size() +
+                  refused.new_window_requested.size() + refused.navigation_starting.size() +
+                  refused.navigation_completed.size() + refused.download_starting.size() +
+                  refused.frame_created.size(),
+              0u)
+        << "the listeners taken before the refused one are taken off again";
+  }
+}
+
 TEST_F(Win32WebviewTest, ALocalRequestIsAnsweredWithTheAssetItsContentTypeAndThePolicyHeader) {
   const config::ConfigRecord config = config::program_config();
   ASSERT_TRUE(config.security.csp) << "the program configures a content security policy";
@@ -308,6 +341,32 @@ TEST_F(Win32WebviewTest, AFrameWithinAFrameHasTheRoadTooAndItsReplyGoesThereOnly
 
   view_.reset();
   EXPECT_EQ(frame->frame_created.size(), 0u) << "no listener outlives the web view";
+}
+
+TEST_F(Win32WebviewTest, AFrameTheEngineRefusesAListenerForGetsNoRoadAndKeepsNoListener) {
+  open();
+  ASSERT_TRUE(engine_->load("https://live.example/start"));
+  auto refusing = ComPtr<StandInFrame>::adopt(new StandInFrame());
+  // Refused after its other listeners were taken.
+  refusing->destroyed.refusal = E_FAIL;
+  ::testing::internal::CaptureStderr();
+  engine_->add_frame(refusing);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(logged.find("the engine refused the frame destruction listener"), std::string::npos) << logged;
+  EXPECT_EQ(refusing->navigation_starting.size() + refusing->content_loading.size() +
+                refusing->web_message_received.size() + refusing->frame_created.size(),
+            0u);
+  ASSERT_TRUE(refusing->navigate("https://live.example/inner.html"));
+  refusing->post("m", "https://live.example/inner.html");
+  EXPECT_TRUE(delegate_.messages.empty()) << "no call is taken from a frame whose documents cannot be told apart";
+
+  // The next frame has the road as ever.
+  auto frame = engine_->add_frame();
+  ASSERT_TRUE(frame->navigate("https://live.example/inner.html"));
+  frame->post("m", "https://live.example/inner.html");
+  ASSERT_EQ(delegate_.messages.size(), 1u);
+  view_->deliver(delegate_.messages[0].document, web::ScriptDelivery{"reply()"});
+  EXPECT_EQ(frame->executed_scripts, std::vector<std::string>{"reply()"});
 }
 
 TEST_F(Win32WebviewTest, OnlyTheClientOrLocalContentOpensLocalContentInAnyFrame) {
