@@ -148,6 +148,12 @@ Status HostRegistry::answer(const web::DocumentRef& document, web::DocumentDeliv
       // Queued under the lock (posting only queues), so every delivery queued before a closing is
       // recorded runs before anything the closing sets off; the UI queue keeps one order for all.
       ++queued_[document];
+      // `this` outlives the task: no UI task runs once the registry is gone. The registry is a
+      // member of the shell, which is made after the platform and goes before it, and only once
+      // the platform's loop has returned (run_program) or when it never ran (a failed build).
+      // The GTK and Win32 loops drop what is still queued when they return and every task posted
+      // after, and nothing pumps the UI queue then. The headless test platform keeps its queue
+      // until it goes itself, and its users destroy the shell just before it (HeadlessShell).
       platform_.post_to_ui([this, document, delivery = std::move(delivery), reply = std::move(reply)]() mutable {
         {
           std::lock_guard relock(mutex_);
