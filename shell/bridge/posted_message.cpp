@@ -72,7 +72,7 @@ Status read_options(const json::object& message, PostedCall& call) {
   if (!options->is_object()) return reading::invalid_type(*options, "struct Options");
   const json::object& members = options->get_object();
   if (const json::value* headers = members.if_contains("headers")) {
-    if (auto read = read_headers(*headers, request.headers); !read) return read;
+    ORVIK_TRY(read_headers(*headers, request.headers));
   }
   if (const json::value* blocked = members.if_contains("customProtocolIpcBlocked")) {
     call.custom_protocol_ipc_blocked = ORVIK_TRY(reading::decode_bool(*blocked));
@@ -84,25 +84,21 @@ Status read_options(const json::object& message, PostedCall& call) {
 
 Result<PostedCall> parse_posted_message(std::string text) {
   auto kept = std::make_shared<const std::string>(std::move(text));
-  auto parsed = reading::parse_input(*kept);
-  if (!parsed) return Failure{std::move(parsed).error()};
-  json::value& document = *parsed;
+  json::value document = ORVIK_TRY(reading::parse_input(*kept));
   if (!document.is_object()) return reading::invalid_type(document, "struct Message");
   json::object& message = document.get_object();
 
   PostedCall call;
   CallRequest& request = call.request;
-  if (auto read = read_required_text(message, "cmd", request.command); !read) return Failure{std::move(read).error()};
-  if (auto read = read_required_id(message, "callback", request.callback); !read) return Failure{std::move(read).error()};
-  if (auto read = read_required_id(message, "error", request.error); !read) return Failure{std::move(read).error()};
+  ORVIK_TRY(read_required_text(message, "cmd", request.command));
+  ORVIK_TRY(read_required_id(message, "callback", request.callback));
+  ORVIK_TRY(read_required_id(message, "error", request.error));
   json::value* payload = message.if_contains("payload");
   if (payload == nullptr) return reading::missing_field("payload");
   request.body = std::move(*payload);
   request.payload_text = PayloadText{std::move(kept), "payload"};
-  if (auto read = read_options(message, call); !read) return Failure{std::move(read).error()};
-  if (auto read = read_required_text(message, posted_invoke_key_member, request.invoke_key); !read) {
-    return Failure{std::move(read).error()};
-  }
+  ORVIK_TRY(read_options(message, call));
+  ORVIK_TRY(read_required_text(message, posted_invoke_key_member, request.invoke_key));
   return call;
 }
 
