@@ -235,26 +235,6 @@ class StandInRequest final : public StandIn<ICoreWebView2WebResourceRequestStubs
   std::string body_;
 };
 
-class StandInNewWindowArgs final : public StandIn<ICoreWebView2NewWindowRequestedEventArgsStubs> {
- public:
-  explicit StandInNewWindowArgs(std::string uri)
-      : StandIn({IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)) {}
-  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_text(uri_, uri); }
-  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
-    handled_ = handled != FALSE;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
-    *handled = handled_;
-    return S_OK;
-  }
-  bool handled() const { return handled_; }
-
- private:
-  std::string uri_;
-  bool handled_ = false;
-};
-
 #pragma GCC diagnostic pop
 
 template <class Interface>
@@ -499,11 +479,47 @@ HRESULT StandInWebview::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND) {
 }
 
 
-bool StandInWebview::open_window(const std::string& uri) {
+ComPtr<StandInNewWindowArgs> StandInWebview::open_window(const std::string& uri) {
   auto args = ComPtr<StandInNewWindowArgs>::adopt(new StandInNewWindowArgs(uri));
   new_window_requested.fire(static_cast<ICoreWebView2*>(this),
-                             static_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args.get()));
-  return args->handled();
+                            static_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args.get()));
+  return args;
+}
+
+// --- new windows ---
+
+StandInNewWindowArgs::StandInNewWindowArgs(std::string uri)
+    : StandIn({IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)) {}
+
+HRESULT StandInNewWindowArgs::get_Uri(LPWSTR* uri) { return copy_text(uri_, uri); }
+
+HRESULT StandInNewWindowArgs::put_Handled(BOOL value) {
+  handled = value != FALSE;
+  return S_OK;
+}
+
+HRESULT StandInNewWindowArgs::get_Handled(BOOL* value) {
+  *value = handled ? TRUE : FALSE;
+  return S_OK;
+}
+
+HRESULT StandInNewWindowArgs::put_NewWindow(ICoreWebView2* webview) {
+  if (FAILED(refuse_new_window)) return refuse_new_window;
+  new_window = ComPtr<ICoreWebView2>::share(webview);
+  return S_OK;
+}
+
+HRESULT StandInNewWindowArgs::get_NewWindow(ICoreWebView2** webview) {
+  if (new_window) new_window->AddRef();
+  *webview = new_window.get();
+  return S_OK;
+}
+
+HRESULT StandInNewWindowArgs::GetDeferral(ICoreWebView2Deferral** out) {
+  if (!deferral_) deferral_ = ComPtr<StandInDeferral>::adopt(new StandInDeferral());
+  deferral_->AddRef();
+  *out = deferral_.get();
+  return S_OK;
 }
 
 void StandInWebview::commit(const std::string& url, bool error_page) {

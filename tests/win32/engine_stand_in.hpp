@@ -129,6 +129,32 @@ class StandInDownloadArgs final : public StandIn<ICoreWebView2DownloadStartingEv
   ComPtr<StandInDeferral> deferral_;
 };
 
+// A window the page asks for: whether the backend handled it (nothing opens), the web view it
+// handed over as the window, and whether it kept the engine waiting.
+class StandInNewWindowArgs final : public StandIn<ICoreWebView2NewWindowRequestedEventArgsStubs> {
+ public:
+  explicit StandInNewWindowArgs(std::string uri);
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override;
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* webview) override;
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** webview) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+
+  // Taken and not yet completed.
+  bool waiting() const { return deferral_ && deferral_->completions == 0; }
+  int completions() const { return deferral_ ? deferral_->completions : 0; }
+
+  bool handled = false;
+  ComPtr<ICoreWebView2> new_window;
+  // What put_NewWindow answers instead of taking the web view (the engine refusing it).
+  HRESULT refuse_new_window = S_OK;
+
+ private:
+  std::string uri_;
+  ComPtr<StandInDeferral> deferral_;
+};
+
 class StandInFrame final : public StandIn<ICoreWebView2Frame7Stubs> {
  public:
   StandInFrame();
@@ -198,8 +224,8 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
                                      std::string body = {});
   // A frame appears (`frame`, or a new one).
   ComPtr<StandInFrame> add_frame(ComPtr<StandInFrame> frame = {});
-  // The page asks for a new window; true when the host handled it (the engine opens nothing).
-  bool open_window(const std::string& uri);
+  // The page asks for a new window.
+  ComPtr<StandInNewWindowArgs> open_window(const std::string& uri);
 
   std::vector<StandInFilter> filters;
   std::vector<std::string> scripts;  // in the order they were confirmed

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class Win32WebviewTest : public ::testing::Test {
   }
   void TearDown() override {
     view_.reset();
+    page_views_.clear();
+    for (HWND window : page_parents_) {
+      if (IsWindow(window)) DestroyWindow(window);
+    }
     environment_.reset();
     run_pending();
     DestroyWindow(parent_);
@@ -67,9 +72,33 @@ class Win32WebviewTest : public ::testing::Test {
                      .scale = [this] { return scale_; },
                      .report = [this](const WindowEvent& event) { window_events_.push_back(event); },
                      .post_to_ui = [](std::function<void()> task) { later(std::move(task)); },
-                     .open_external = [this](const std::string& address) { opened_externally_.push_back(address); }};
+                     .open_external = [this](const std::string& address) { opened_externally_.push_back(address); },
+                     .open_page_window = [this](web::WebviewId opener) { return make_page_window(opener); },
+                     .page_windows_open = [this] { return page_windows_open_; }};
     return Win32WebviewObject::create(ui_thread_, web::WebviewId{7}, web::WindowId{3}, environment_.get(),
                                       std::move(made), delegate_, std::move(host));
+  }
+
+  // What the backend does for a window a page opens: a web view with labels of its own and no
+  // address, in a window of its own.
+  Result<Win32WebviewObject*> make_page_window(web::WebviewId opener) {
+    page_window_openers_.push_back(opener);
+    if (page_window_failure_) return Failure{*page_window_failure_};
+    HWND window = CreateWindowExW(0, L"STATIC", L"page window", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    page_parents_.push_back(window);
+    WebviewOptions made = options();
+    made.label = "popup-1";
+    made.start_url.clear();
+    WebviewHost host{.parent = window,
+                     .scale = [] { return 1.0; },
+                     .report = [](const WindowEvent&) {},
+                     .post_to_ui = [](std::function<void()> task) { later(std::move(task)); }};
+    auto view = Win32WebviewObject::create(ui_thread_, web::WebviewId{8}, web::WindowId{4}, environment_.get(),
+                                           std::move(made), delegate_, std::move(host));
+    if (!view) return Failure{view.error()};
+    page_views_.push_back(std::move(*view));
+    return page_views_.back().get();
   }
 
   // A web view made with `made`, its engine's objects at hand.
@@ -99,6 +128,12 @@ class Win32WebviewTest : public ::testing::Test {
   std::vector<WindowEvent> window_events_;
   std::vector<std::string> opened_externally_;
   std::unique_ptr<Win32WebviewObject> view_;
+  // Windows pages opened.
+  std::size_t page_windows_open_ = 0;
+  std::optional<std::string> page_window_failure_;
+  std::vector<web::WebviewId> page_window_openers_;
+  std::vector<HWND> page_parents_;
+  std::vector<std::unique_ptr<Win32WebviewObject>> page_views_;
   StandInController* controller_ = nullptr;
   StandInWebview* engine_ = nullptr;
 };
@@ -601,7 +636,7 @@ TEST_F(Win32WebviewTest, WindowsAPageOpensGoWhereTheirAddressBelongsAndALoopGets
   engine_->commit("https://live.example/start");
   struct Case {
     const char* target;
-    bool handled;         // false: the engine opens its own pop-up window
+    bool handled;         // false: the engine waits for a window of the client's
     bool in_the_browser;  // handed to the default browser
   };
   for (const Case& c : {Case{"https://live.example/sign-in", false, false},
@@ -610,7 +645,9 @@ TEST_F(Win32WebviewTest, WindowsAPageOpensGoWhereTheirAddressBelongsAndALoopGets
                         Case{"file:///C:/Windows/System32/calc.exe", true, false},
                         Case{"http://orvik.localhost/index.html", true, false}}) {
     opened_externally_.clear();
-    EXPECT_EQ(engine_->open_window(c.target), c.handled) << c.target;
+    auto args = engine_->open_window(c.target);
+    EXPECT_EQ(args->handled, c.handled) << c.target;
+    EXPECT_EQ(args->waiting(), !c.handled) << c.target;
     EXPECT_EQ(opened_externally_.size(), c.in_the_browser ? 1u : 0u) << c.target;
   }
   // A loop: after the first few in a second nothing more opens anywhere.
@@ -620,26 +657,75 @@ TEST_F(Win32WebviewTest, WindowsAPageOpensGoWhereTheirAddressBelongsAndALoopGets
   EXPECT_GT(opened_externally_.size(), 0u);
 }
 
-TEST_F(Win32WebviewTest, NoPopUpOpensWhileTheEngineShowsTheMostItMay) {
+TEST_F(Win32WebviewTest, NoWindowOpensWhileTheMostThatPagesMayOpenAreOpen) {
   auto made = options();
   made.popup_site_url = "https://live.example/";
   open(std::move(made));
   engine_->commit("https://live.example/start");
-  // The engine's own pop-ups, as the windows of its process that show. They are marked visible
-  // without being put on the display, which under Wine costs seconds a window.
-  std::vector<HWND> popups;
-  for (int i = 0; i < 10; ++i) {
-    HWND popup = CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"pop-up", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(popup, GWL_STYLE, GetWindowLongPtrW(popup, GWL_STYLE) | WS_VISIBLE);
-    ASSERT_TRUE(IsWindowVisible(popup));
-    popups.push_back(popup);
+  page_windows_open_ = 10;
+  auto refused = engine_->open_window("https://live.example/sign-in");
+  EXPECT_TRUE(refused->handled) << "nothing opens";
+  EXPECT_FALSE(refused->waiting());
+  page_windows_open_ = 9;
+  EXPECT_TRUE(engine_->open_window("https://live.example/sign-in")->waiting()) << "one has closed: it opens";
+}
+
+TEST_F(Win32WebviewTest, APageWindowIsAWebViewOfTheClientsHandedToTheEngineBeforeItNavigates) {
+  auto made = options();
+  made.popup_site_url = "https://live.example/";
+  open(std::move(made));
+  engine_->commit("https://live.example/start");
+  auto args = engine_->open_window("https://live.example/sign-in");
+  EXPECT_TRUE(args->waiting());
+  EXPECT_TRUE(page_window_openers_.empty()) << "made from the loop, not inside the engine's event";
+  run_pending();
+  ASSERT_EQ(page_window_openers_, std::vector<web::WebviewId>{web::WebviewId{7}});
+  ASSERT_EQ(page_views_.size(), 1u);
+  StandInWebview* page = environment_->controllers.back()->webview.get();
+  EXPECT_EQ(args->new_window.get(), static_cast<ICoreWebView2*>(page));
+  EXPECT_FALSE(args->handled);
+  EXPECT_EQ(args->completions(), 1);
+  EXPECT_TRUE(page->navigations.empty()) << "the engine takes only a web view that has navigated nowhere";
+  EXPECT_EQ(page->scripts.size(), 4u) << "its own page scripts are in before the engine fills it";
+
+  // The engine's page in it: its navigation goes, and its calls come with its documents.
+  ASSERT_TRUE(page->load("https://live.example/sign-in"));
+  page->post("m", "https://live.example/sign-in");
+  ASSERT_EQ(delegate_.messages.size(), 1u);
+  EXPECT_TRUE(delegate_.messages[0].main_frame);
+}
+
+TEST_F(Win32WebviewTest, APageWindowThatCannotBeHadIsRefusedAndTheEngineHearsOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(StandInNewWindowArgs&)> meanwhile;
+    bool made;  // the client's web view for it was made
+  };
+  const Case cases[] = {
+      {"the window cannot be made", [this](StandInNewWindowArgs&) { page_window_failure_ = "no window"; }, false},
+      {"the opener went first", [this](StandInNewWindowArgs&) { view_.reset(); }, false},
+      {"the engine refuses the web view", [](StandInNewWindowArgs& args) { args.refuse_new_window = E_INVALIDARG; },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page_window_failure_.reset();
+    auto made = options();
+    made.popup_site_url = "https://live.example/";
+    open(std::move(made));
+    engine_->commit("https://live.example/start");
+    const std::size_t views_before = page_views_.size();
+    ::testing::internal::CaptureStderr();
+    auto args = engine_->open_window("https://live.example/sign-in");
+    c.meanwhile(*args.get());
+    run_pending();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(args->handled) << "the page's window.open gives nothing";
+    EXPECT_FALSE(args->new_window);
+    EXPECT_EQ(args->completions(), 1);
+    EXPECT_EQ(page_views_.size(), views_before + (c.made ? 1 : 0));
+    if (c.made) EXPECT_FALSE(IsWindow(page_parents_.back())) << "a window the engine will not fill goes";
   }
-  EXPECT_TRUE(engine_->open_window("https://live.example/sign-in")) << "handled: nothing opens";
-  DestroyWindow(popups.back());
-  popups.pop_back();
-  EXPECT_FALSE(engine_->open_window("https://live.example/sign-in")) << "one has closed: the engine opens it";
-  for (HWND popup : popups) DestroyWindow(popup);
 }
 
 // A data object holding dragged files, as the shell hands it over.

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "platform/engine_arguments.hpp"
+#include "platform/page_windows.hpp"
 #include "platform/system_folders.hpp"
 #include "platform/win32/win32_engine_environment.hpp"
 #include "platform/win32/win32_engine_loader.hpp"
@@ -103,11 +104,14 @@ class Win32Backend final : public Platform {
   std::map<web::WindowId, std::unique_ptr<WindowRelay>> relays_;
   win32::EngineEnvironments environments_;
   std::vector<web::WebviewId> webview_ids_;
+  PageWindows page_windows_;
+  std::set<web::WindowId> page_window_ids_;  // those open now
 
  public:
   // The web views that sit in `window` now.
   std::vector<win32::Win32WebviewObject*> webviews_of(web::WindowId window) const;
   win32::WebviewHost webview_host(Win32WindowObject& window, web::WindowId id);
+  Result<win32::Win32WebviewObject*> create_page_window(web::WebviewId opener_id);
 };
 
 void WindowRelay::window_event(web::WindowId window, const WindowEvent& event) {
@@ -137,7 +141,35 @@ win32::WebviewHost Win32Backend::webview_host(Win32WindowObject& window, web::Wi
       .post_to_ui = [this](std::function<void()> task) { post_to_ui(std::move(task)); },
       .open_external = [](const std::string& address) {
         ShellExecuteW(nullptr, L"open", win32::compat::wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-      }};
+      },
+      .open_page_window = [this](web::WebviewId opener) { return create_page_window(opener); },
+      .page_windows_open = [this] { return page_window_ids_.size(); }};
+}
+
+// A window a page opened: a window of the table like any other, which reports to the page-window
+// table (a close request closes it), holding a web view of the opener's engine environment with
+// the options that the opener's delegate makes of the opener's (labels of its own). The engine
+// fills it with the page's window, which keeps its opener.
+Result<win32::Win32WebviewObject*> Win32Backend::create_page_window(web::WebviewId opener_id) {
+  auto* opener = static_cast<win32::Win32WebviewObject*>(webview(opener_id));
+  if (opener == nullptr) return Failure{"the web view that opened it has gone"};
+  auto& delegate = opener->delegate();
+  WebviewOptions options = opener->options();
+  options.start_url.clear();
+  options.bounds.reset();
+  options = delegate.related_webview_options(opener_id, std::move(options));
+  auto window = create_window(WindowSpec{}, page_windows_);
+  if (!window) return Failure{window.error()};
+  const web::WindowId window_id = (*window)->id();
+  auto made = create_webview(window_id, std::move(options), delegate);
+  if (!made) {
+    (*window)->destroy();
+    return Failure{made.error()};
+  }
+  page_window_ids_.insert(window_id);
+  page_windows_.add(window_id, (*made)->id(), delegate);
+  delegate.related_webview_opened(opener_id, (*made)->id());
+  return static_cast<win32::Win32WebviewObject*>(*made);
 }
 
 Win32Backend::~Win32Backend() {
@@ -166,6 +198,7 @@ Result<Window*> Win32Backend::do_create_window(const WindowSpec& spec, WindowDel
   win32::WindowHooks hooks{
       .gone = [this](web::WindowId gone) {
         std::erase_if(windows_, [gone](Win32WindowObject* window) { return window->id() == gone; });
+        page_window_ids_.erase(gone);
         window_gone(gone);
         std::erase_if(webview_ids_, [this](web::WebviewId webview_id) { return webview(webview_id) == nullptr; });
         relays_.erase(gone);

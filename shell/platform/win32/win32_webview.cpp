@@ -163,25 +163,32 @@ LoadFailure load_failure(std::string url, COREWEBVIEW2_WEB_ERROR_STATUS status) 
   }
 }
 
-// The engine opens the pop-ups it makes itself as top-level windows of its browser process, so
-// the ones that show are the ones open now (together with any other window the engine shows by
-// itself, which errs on the side of fewer pop-ups).
-std::size_t engine_windows_showing(DWORD process) {
-  struct Count {
-    DWORD process;
-    std::size_t windows;
-  } count{process, 0};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* counting = reinterpret_cast<Count*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == counting->process && IsWindowVisible(window)) ++counting->windows;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
-  return count.windows;
-}
+// A window the page waits for: handed over once the client's own web view for it exists, or
+// refused (the page's window.open gives null) when none comes, whatever ends the wait first; the
+// engine hears either way, once.
+class PendingNewWindow {
+ public:
+  PendingNewWindow(ComPtr<ICoreWebView2NewWindowRequestedEventArgs> args, ComPtr<ICoreWebView2Deferral> deferral)
+      : args_(std::move(args)), deferral_(std::move(deferral)) {}
+  PendingNewWindow(const PendingNewWindow&) = delete;
+  PendingNewWindow& operator=(const PendingNewWindow&) = delete;
+  ~PendingNewWindow() { settle(false); }
+
+  // False when the engine refuses `webview` as the page's window.
+  bool hand_over(ICoreWebView2* webview) { return settle(SUCCEEDED(args_->put_NewWindow(webview))); }
+
+ private:
+  bool settle(bool given) {
+    if (!deferral_) return given;
+    if (!given) args_->put_Handled(TRUE);
+    deferral_->Complete();
+    deferral_.reset();
+    return given;
+  }
+
+  ComPtr<ICoreWebView2NewWindowRequestedEventArgs> args_;
+  ComPtr<ICoreWebView2Deferral> deferral_;
+};
 
 // The web views whose retry timer is armed, by timer: a thread timer carries no context of its own.
 std::map<UINT_PTR, Win32WebviewObject*>& retry_timers() {
@@ -332,6 +339,9 @@ Status Win32WebviewObject::prepare(ICoreWebView2Environment* environment) {
     }
     install_drop_targets(before);
   }
+  // The web view of a window a page opened gets its first document from the engine, which takes
+  // it as that window only while it has navigated nowhere.
+  if (options_.start_url.empty()) return {};
   client_load_ = std::string(without_fragment(options_.start_url));
   if (HRESULT code = webview_->Navigate(compat::wide(options_.start_url).c_str()); FAILED(code)) {
     return Failure{engine_error("the engine refused the first address", code)};
@@ -641,10 +651,11 @@ void Win32WebviewObject::message_received(web::FrameId frame_id, ICoreWebView2We
   delegate().message_posted(id(), std::move(message));
 }
 
-// Pages of the live platform's origin open in the engine's own pop-up window, which keeps the
-// opener and takes none of this web view's schemes or scripts; mail and other web addresses go to
-// the default browser; anything else opens nowhere. A page that opens windows in a loop gets a
-// few a second and no more, and none while the engine shows the most pop-ups it may.
+// Pages of the live platform's origin open in a window of the client's own, made by the host with
+// labels of its own and handed to the engine as the page's window (so it keeps its opener); mail
+// and other web addresses go to the default browser; anything else opens nowhere. A page that
+// opens windows in a loop gets a few a second and no more, and none while the most windows pages
+// may open are open.
 void Win32WebviewObject::new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args) {
   LPWSTR target_text = nullptr;
   if (FAILED(args->get_Uri(&target_text))) {
@@ -661,10 +672,7 @@ void Win32WebviewObject::new_window_requested(ICoreWebView2NewWindowRequestedEve
   });
   const auto route =
       own_scheme ? browsing::NewWindowRoute::dropped : browsing::route_new_window(target, opener, options_.popup_site_url);
-  UINT32 engine_process = 0;
-  const std::size_t open = SUCCEEDED(webview_->get_BrowserProcessId(&engine_process)) && engine_process != 0
-                               ? engine_windows_showing(engine_process)
-                               : 0;
+  const std::size_t open = host_.page_windows_open ? host_.page_windows_open() : 0;
   if (route == browsing::NewWindowRoute::dropped || !popups_.admit(browsing::PopupLimiter::Clock::now(), open)) {
     args->put_Handled(TRUE);
     return;
@@ -672,7 +680,28 @@ void Win32WebviewObject::new_window_requested(ICoreWebView2NewWindowRequestedEve
   if (route == browsing::NewWindowRoute::default_browser) {
     args->put_Handled(TRUE);
     if (host_.open_external) host_.open_external(target);
+    return;
   }
+  ComPtr<ICoreWebView2Deferral> deferral;
+  if (!host_.open_page_window || FAILED(args->GetDeferral(deferral.put())) || !deferral) {
+    args->put_Handled(TRUE);
+    return;
+  }
+  // Made from the loop rather than inside the engine's event: making a web view waits for the
+  // engine's answers.
+  auto pending = std::make_shared<PendingNewWindow>(ComPtr<ICoreWebView2NewWindowRequestedEventArgs>::share(args),
+                                                    std::move(deferral));
+  host_.post_to_ui([view = std::weak_ptr<Win32WebviewObject*>(self_), opener_id = id(), open_window = host_.open_page_window,
+                    pending = std::move(pending)] {
+    if (auto alive = view.lock(); !alive || !*alive) return;
+    auto made = open_window(opener_id);
+    if (!made) {
+      std::fprintf(stderr, "a page's window could not be opened: %s\n", made.error().c_str());
+      return;
+    }
+    // A window the engine will not fill is no use to anyone.
+    if (!pending->hand_over((*made)->engine())) DestroyWindow((*made)->host_.parent);
+  });
 }
 
 void Win32WebviewObject::do_deliver(web::DocumentId document, web::DocumentDelivery delivery) {

@@ -35,6 +35,8 @@
 
 namespace orvik::platform::win32 {
 
+class Win32WebviewObject;
+
 // What a web view needs of the window it sits in and of the backend.
 struct WebviewHost {
   HWND parent = nullptr;
@@ -45,12 +47,18 @@ struct WebviewHost {
   PostToUi post_to_ui;
   // Opens an address in the user's default browser.
   std::function<void(const std::string&)> open_external;
+  // Makes the web view of a window that a page of `opener` opens, in a window of its own, with
+  // labels of its own and no first address. None: pages open no window of the client's.
+  std::function<Result<Win32WebviewObject*>(web::WebviewId opener)> open_page_window;
+  // How many windows that pages opened are open now.
+  std::function<std::size_t()> page_windows_open;
 };
 
 class Win32WebviewObject final : public WebView {
  public:
   // Creates the engine's controller in `host.parent`, prepares it and starts the first
-  // navigation; pumps this thread's messages while the engine answers. Fails with the engine's
+  // navigation (none without a start address: the web view of a window a page opened waits for
+  // the engine to hand it its page); pumps this thread's messages while the engine answers. Fails with the engine's
   // error when it refuses a step.
   static Result<std::unique_ptr<Win32WebviewObject>> create(const UiThread& ui_thread, web::WebviewId id,
                                                             web::WindowId window,
@@ -59,6 +67,8 @@ class Win32WebviewObject final : public WebView {
                                                             WebviewHost host);
   ~Win32WebviewObject() override;
 
+  // Windows that pages open report to the opener's.
+  using WebView::delegate;
   ICoreWebView2Controller* controller() const { return controller_.get(); }
   ICoreWebView2* engine() const { return webview_.get(); }
   const WebviewOptions& options() const { return options_; }
