@@ -486,6 +486,17 @@ ComPtr<StandInNewWindowArgs> StandInWebview::open_window(const std::string& uri)
   return args;
 }
 
+void StandInWebview::retitle(const std::string& title) {
+  title_ = title;
+  document_title_changed.fire(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+}
+
+void StandInWebview::close_window() {
+  window_close_requested.fire(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+}
+
+HRESULT StandInWebview::get_DocumentTitle(LPWSTR* title) { return copy_text(title_, title); }
+
 // --- new windows ---
 
 StandInNewWindowArgs::StandInNewWindowArgs(std::string uri)

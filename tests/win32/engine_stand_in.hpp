@@ -224,6 +224,11 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
                                      std::string body = {});
   // A frame appears (`frame`, or a new one).
   ComPtr<StandInFrame> add_frame(ComPtr<StandInFrame> frame = {});
+  // The page's title changes.
+  void retitle(const std::string& title);
+  // The page calls window.close().
+  void close_window();
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) override;
   // The page asks for a new window.
   ComPtr<StandInNewWindowArgs> open_window(const std::string& uri);
 
@@ -240,6 +245,7 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
 
  private:
   std::string source_;
+  std::string title_;
 };
 
 class StandInController final : public StandIn<ICoreWebView2Controller4Stubs> {

@@ -93,7 +93,9 @@ class Win32WebviewTest : public ::testing::Test {
     WebviewHost host{.parent = window,
                      .scale = [] { return 1.0; },
                      .report = [](const WindowEvent&) {},
-                     .post_to_ui = [](std::function<void()> task) { later(std::move(task)); }};
+                     .post_to_ui = [](std::function<void()> task) { later(std::move(task)); },
+                     .close_window = [this] { ++page_window_closings_; },
+                     .show_title = [this](const std::string& title) { page_window_titles_.push_back(title); }};
     auto view = Win32WebviewObject::create(ui_thread_, web::WebviewId{8}, web::WindowId{4}, environment_.get(),
                                            std::move(made), delegate_, std::move(host));
     if (!view) return Failure{view.error()};
@@ -134,6 +136,8 @@ class Win32WebviewTest : public ::testing::Test {
   std::vector<web::WebviewId> page_window_openers_;
   std::vector<HWND> page_parents_;
   std::vector<std::unique_ptr<Win32WebviewObject>> page_views_;
+  int page_window_closings_ = 0;
+  std::vector<std::string> page_window_titles_;
   StandInController* controller_ = nullptr;
   StandInWebview* engine_ = nullptr;
 };
@@ -192,6 +196,8 @@ TEST_F(Win32WebviewTest, AListenerTheEngineRefusesFailsTheCreationNamingItAndWha
       {"navigation", [](StandInWebview& engine) { engine.navigation_completed.refusal = E_FAIL; }},
       {"download", [](StandInWebview& engine) { engine.download_starting.refusal = E_FAIL; }},
       {"frame", [](StandInWebview& engine) { engine.frame_created.refusal = E_FAIL; }},
+      {"window-close", [](StandInWebview& engine) { engine.window_close_requested.refusal = E_FAIL; }},
+      {"title", [](StandInWebview& engine) { engine.document_title_changed.refusal = E_FAIL; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listener);
@@ -206,7 +212,8 @@ TEST_F(Win32WebviewTest, AListenerTheEngineRefusesFailsTheCreationNamingItAndWha
     EXPECT_EQ(refused.content_loading.size() + refused.web_message_received.size() +
                   refused.new_window_requested.size() + refused.navigation_starting.size() +
                   refused.navigation_completed.size() + refused.download_starting.size() +
-                  refused.frame_created.size(),
+                  refused.frame_created.size() + refused.window_close_requested.size() +
+                  refused.document_title_changed.size(),
               0u)
         << "the listeners taken before the refused one are taken off again";
   }
@@ -688,11 +695,24 @@ TEST_F(Win32WebviewTest, APageWindowIsAWebViewOfTheClientsHandedToTheEngineBefor
   EXPECT_TRUE(page->navigations.empty()) << "the engine takes only a web view that has navigated nowhere";
   EXPECT_EQ(page->scripts.size(), 4u) << "its own page scripts are in before the engine fills it";
 
-  // The engine's page in it: its navigation goes, and its calls come with its documents.
+  // The engine's page in it: its navigation goes, and its calls come with its documents; its
+  // title is the window's, and it may close its window, from the loop.
   ASSERT_TRUE(page->load("https://live.example/sign-in"));
   page->post("m", "https://live.example/sign-in");
   ASSERT_EQ(delegate_.messages.size(), 1u);
   EXPECT_TRUE(delegate_.messages[0].main_frame);
+  page->retitle("Sign in");
+  EXPECT_EQ(page_window_titles_, std::vector<std::string>{"Sign in"});
+  page->close_window();
+  EXPECT_EQ(page_window_closings_, 0);
+  run_pending();
+  EXPECT_EQ(page_window_closings_, 1);
+  // The opener's own window is no page's: neither its title nor its closing is the page's to set.
+  engine_->retitle("Start");
+  engine_->close_window();
+  run_pending();
+  EXPECT_EQ(page_window_titles_.size(), 1u);
+  EXPECT_EQ(page_window_closings_, 1);
 }
 
 TEST_F(Win32WebviewTest, APageWindowThatCannotBeHadIsRefusedAndTheEngineHearsOnce) {

@@ -134,6 +134,17 @@ std::vector<win32::Win32WebviewObject*> Win32Backend::webviews_of(web::WindowId 
 
 win32::WebviewHost Win32Backend::webview_host(Win32WindowObject& window, web::WindowId id) {
   WindowRelay* relay = relays_.at(id).get();
+  // A page's window is closed and titled by its page.
+  std::function<void()> close_window;
+  std::function<void(const std::string&)> show_title;
+  if (page_window_ids_.contains(id)) {
+    close_window = [this, id] {
+      if (auto* closing = Platform::window(id)) closing->close();
+    };
+    show_title = [this, id](const std::string& title) {
+      if (auto* titled = Platform::window(id)) titled->apply(window_change::Title{title});
+    };
+  }
   return win32::WebviewHost{
       .parent = window.native(),
       .scale = [&window] { return window.scale(); },
@@ -143,7 +154,9 @@ win32::WebviewHost Win32Backend::webview_host(Win32WindowObject& window, web::Wi
         ShellExecuteW(nullptr, L"open", win32::compat::wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
       },
       .open_page_window = [this](web::WebviewId opener) { return create_page_window(opener); },
-      .page_windows_open = [this] { return page_window_ids_.size(); }};
+      .page_windows_open = [this] { return page_window_ids_.size(); },
+      .close_window = close_window,
+      .show_title = show_title};
 }
 
 // A window a page opened: a window of the table like any other, which reports to the page-window
@@ -161,12 +174,13 @@ Result<win32::Win32WebviewObject*> Win32Backend::create_page_window(web::Webview
   auto window = create_window(WindowSpec{}, page_windows_);
   if (!window) return Failure{window.error()};
   const web::WindowId window_id = (*window)->id();
+  // Known as a page's window before its web view is made, whose host closes and titles it.
+  page_window_ids_.insert(window_id);
   auto made = create_webview(window_id, std::move(options), delegate);
   if (!made) {
     (*window)->destroy();
     return Failure{made.error()};
   }
-  page_window_ids_.insert(window_id);
   page_windows_.add(window_id, (*made)->id(), delegate);
   delegate.related_webview_opened(opener_id, (*made)->id());
   return static_cast<win32::Win32WebviewObject*>(*made);

@@ -58,6 +58,11 @@ using NavigationCompleted =
 using DownloadStarting =
     Handler<ICoreWebView2DownloadStartingEventHandler, IID_ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
             ICoreWebView2DownloadStartingEventArgs*>;
+using WindowCloseRequested =
+    Handler<ICoreWebView2WindowCloseRequestedEventHandler, IID_ICoreWebView2WindowCloseRequestedEventHandler,
+            ICoreWebView2*, IUnknown*>;
+using TitleChanged = Handler<ICoreWebView2DocumentTitleChangedEventHandler,
+                             IID_ICoreWebView2DocumentTitleChangedEventHandler, ICoreWebView2*, IUnknown*>;
 using DataCleared = Handler<ICoreWebView2ClearBrowsingDataCompletedHandler,
                             IID_ICoreWebView2ClearBrowsingDataCompletedHandler, HRESULT>;
 
@@ -414,6 +419,21 @@ Status Win32WebviewObject::listen_main_frame() {
                                           navigation_completed(args);
                                           return S_OK;
                                         }));
+  // The engine asks only for the closing of a window that a page opened. Closed from the loop:
+  // the web view goes with its window.
+  ORVIK_TRY(listen<WindowCloseRequested>(engine, &ICoreWebView2::add_WindowCloseRequested, close_token_,
+                                         "window-close", [this](ICoreWebView2*, IUnknown*) {
+                                           if (host_.close_window) host_.post_to_ui(host_.close_window);
+                                           return S_OK;
+                                         }));
+  ORVIK_TRY(listen<TitleChanged>(engine, &ICoreWebView2::add_DocumentTitleChanged, title_token_, "title",
+                                 [this](ICoreWebView2*, IUnknown*) {
+                                   LPWSTR title = nullptr;
+                                   if (host_.show_title && SUCCEEDED(webview_->get_DocumentTitle(&title))) {
+                                     host_.show_title(take_engine_text(title));
+                                   }
+                                   return S_OK;
+                                 }));
   // Frames post and take deliveries through their own interface, and downloads are raised on the
   // same version of the web view's: an engine without it has neither.
   auto later_version = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4);
@@ -836,6 +856,8 @@ Win32WebviewObject::~Win32WebviewObject() {
     webview_->remove_NewWindowRequested(new_window_token_);
     webview_->remove_NavigationStarting(navigation_starting_token_);
     webview_->remove_NavigationCompleted(navigation_completed_token_);
+    webview_->remove_WindowCloseRequested(close_token_);
+    webview_->remove_DocumentTitleChanged(title_token_);
     if (auto later_version = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
       later_version->remove_FrameCreated(frame_created_token_);
       later_version->remove_DownloadStarting(download_starting_token_);

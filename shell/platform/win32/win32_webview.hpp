@@ -52,6 +52,10 @@ struct WebviewHost {
   std::function<Result<Win32WebviewObject*>(web::WebviewId opener)> open_page_window;
   // How many windows that pages opened are open now.
   std::function<std::size_t()> page_windows_open;
+  // In a window a page opened (none elsewhere): the page closes its window (window.close()), and
+  // the window's title follows the page's.
+  std::function<void()> close_window;
+  std::function<void(const std::string&)> show_title;
 };
 
 class Win32WebviewObject final : public WebView {
@@ -145,6 +149,8 @@ class Win32WebviewObject final : public WebView {
   EventRegistrationToken navigation_starting_token_{};
   EventRegistrationToken navigation_completed_token_{};
   EventRegistrationToken download_starting_token_{};
+  EventRegistrationToken close_token_{};
+  EventRegistrationToken title_token_{};
   browsing::PopupLimiter popups_;
   std::unique_ptr<PageDownloads> downloads_;
   AskSeveralDownloads ask_several_downloads_;
