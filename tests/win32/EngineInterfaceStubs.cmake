@@ -36,8 +36,8 @@ foreach(interface IN LISTS INTERFACES)
         string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" member "${event}")
         string(TOLOWER "${member}" member)
         string(APPEND methods "    orvik::platform::win32::testing::StandInEvent<${handler}> ${member}@\n")
-        string(APPEND methods "    HRESULT STDMETHODCALLTYPE add_${event}(${handler}* handler, EventRegistrationToken* token) "
-                              "override { return ${member}.add(handler, token)@ }\n")
+        string(APPEND methods "    HRESULT STDMETHODCALLTYPE add_${event}(${handler}* handler, "
+                              "EventRegistrationToken* token) override { return ${member}.add(handler, token)@ }\n")
         string(APPEND methods "    HRESULT STDMETHODCALLTYPE remove_${event}(EventRegistrationToken token) override "
                               "{ return ${member}.remove(token)@ }\n")
         continue()

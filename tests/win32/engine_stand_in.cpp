@@ -397,7 +397,9 @@ void StandInFrame::post(const std::string& text, const std::string& source) {
   web_message_received.fire(static_cast<ICoreWebView2Frame*>(this), args.get());
 }
 
-void StandInFrame::destroy() { destroyed.fire(static_cast<ICoreWebView2Frame*>(this), static_cast<IUnknown*>(nullptr)); }
+void StandInFrame::destroy() {
+  destroyed.fire(static_cast<ICoreWebView2Frame*>(this), static_cast<IUnknown*>(nullptr));
+}
 
 // --- the web view ---
 

@@ -711,8 +711,8 @@ void Win32WebviewObject::new_window_requested(ICoreWebView2NewWindowRequestedEve
   // engine's answers.
   auto pending = std::make_shared<PendingNewWindow>(ComPtr<ICoreWebView2NewWindowRequestedEventArgs>::share(args),
                                                     std::move(deferral));
-  host_.post_to_ui([view = std::weak_ptr<Win32WebviewObject*>(self_), opener_id = id(), open_window = host_.open_page_window,
-                    pending = std::move(pending)] {
+  host_.post_to_ui([view = std::weak_ptr<Win32WebviewObject*>(self_), opener_id = id(),
+                    open_window = host_.open_page_window, pending = std::move(pending)] {
     if (auto alive = view.lock(); !alive || !*alive) return;
     auto made = open_window(opener_id);
     if (!made) {
