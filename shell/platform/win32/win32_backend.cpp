@@ -12,7 +12,7 @@
 #include <set>
 #include <variant>
 
-#include "platform/engine_arguments.hpp"
+#include "platform/rules/engine_arguments.hpp"
 #include "platform/folders/system_folders.hpp"
 #include "platform/win32/win32_engine_environment.hpp"
 #include "platform/win32/win32_engine_loader.hpp"
