@@ -67,7 +67,8 @@ function(orvik_speed_up_targets)
   endif()
   # Libraries over Boost.JSON/URL: each file of them compiled the same headers and emitted the
   # same inline functions again, which batches of eight do once.
-  foreach(target orvik_support orvik_web orvik_config orvik_platform_api orvik_platform_browsing
+  foreach(target orvik_support orvik_web orvik_config orvik_platform_api orvik_platform_rules
+                 orvik_platform_offline orvik_platform_folders orvik_platform_browsing
                  orvik_platform_headless orvik_content orvik_bridge orvik_host orvik_app orvik_menu_input
                  orvik_family_window orvik_family_menu orvik_family_path orvik_family_event orvik_family_image
                  orvik_services)

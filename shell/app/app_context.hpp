@@ -9,7 +9,7 @@
 #include "bridge/permission_data.hpp"
 #include "config/config_record.hpp"
 #include "content/asset_source.hpp"
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 #include "support/semantic_version.hpp"
 
 namespace orvik::app {

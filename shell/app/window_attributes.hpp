@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "config/window_entry.hpp"
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 #include "platform/window.hpp"
 
 namespace orvik::app {

@@ -13,7 +13,7 @@
 
 #include "web/document.hpp"
 #include "web/geometry.hpp"
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 #include "platform/ui_thread.hpp"
 #include "support/result.hpp"
 

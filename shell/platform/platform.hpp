@@ -18,7 +18,7 @@
 #include "web/document.hpp"
 #include "web/flavour.hpp"
 #include "web/http.hpp"
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 #include "platform/menu.hpp"
 #include "platform/monitor.hpp"
 #include "platform/tray.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "web/document.hpp"
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 #include "platform/menu.hpp"
 #include "platform/ui_thread.hpp"
 

@@ -15,7 +15,7 @@
 #include "web/document.hpp"
 #include "web/geometry.hpp"
 #include "web/http.hpp"
-#include "platform/engine_arguments.hpp"
+#include "platform/rules/engine_arguments.hpp"
 #include "web/initialization_script.hpp"
 #include "platform/ui_thread.hpp"
 #include "platform/window_state.hpp"

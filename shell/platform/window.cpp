@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/toolkit_number.hpp"
+#include "platform/rules/toolkit_number.hpp"
 
 namespace orvik::platform {
 

@@ -8,11 +8,10 @@
 #include <variant>
 
 #include "web/geometry.hpp"
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
+#include "platform/rules/theme_rules.hpp"
 
 namespace orvik::platform {
-
-enum class Theme { light, dark };
 
 // Whether a state read finds out where the window is. On X11 the screen position and the frame
 // cost the window system round trips, which reads of a title, a flag or the inner size do without.

@@ -11,7 +11,7 @@
 #include "bridge/table_family.hpp"
 #include "config/window_entry.hpp"
 #include "host/host_registry.hpp"
-#include "platform/system_folders.hpp"
+#include "platform/folders/system_folders.hpp"
 #include "host/resource_tables.hpp"
 #include "platform/platform.hpp"
 #include "web/flavour.hpp"

@@ -1,6 +1,6 @@
 // The path family's system folders from the known folders of the test's Wine prefix.
 
-#include "platform/system_folders.hpp"
+#include "platform/folders/system_folders.hpp"
 #include "platform/win32/win32_compat.hpp"
 
 #include <gtest/gtest.h>

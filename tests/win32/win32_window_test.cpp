@@ -7,7 +7,7 @@
 
 #include "app/window_attributes.hpp"
 #include "config/program_config.hpp"
-#include "platform/resize_borders.hpp"
+#include "platform/rules/resize_borders.hpp"
 #include "platform/win32/win32_icon.hpp"
 #include "platform/win32/win32_resize_borders.hpp"
 #include "platform/win32/win32_window.hpp"

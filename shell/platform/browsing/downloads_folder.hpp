@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/user_dirs.hpp"
+#include "platform/folders/user_dirs.hpp"
 
 namespace orvik::platform::browsing {
 

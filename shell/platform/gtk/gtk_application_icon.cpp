@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/icon_directory.hpp"
+#include "platform/rules/icon_directory.hpp"
 
 namespace orvik::platform::gtk {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 #include "support/embedded_file.hpp"
 
 namespace orvik::platform::gtk {

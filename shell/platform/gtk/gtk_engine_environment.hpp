@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/engine_arguments.hpp"
+#include "platform/rules/engine_arguments.hpp"
 
 namespace orvik::platform::gtk {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_drop_paths.hpp"
+#include "platform/rules/file_drop_paths.hpp"
 
 namespace orvik::platform::gtk {
 namespace {

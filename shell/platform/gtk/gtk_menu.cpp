@@ -10,7 +10,7 @@
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_compat.hpp"
 #include "platform/gtk/gtk_window.hpp"
-#include "platform/toolkit_number.hpp"
+#include "platform/rules/toolkit_number.hpp"
 
 namespace orvik::platform::gtk {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "platform/offline_page_link.hpp"
-#include "platform/offline_recovery.hpp"
+#include "platform/offline/offline_page_link.hpp"
+#include "platform/offline/offline_recovery.hpp"
 #include "platform/gtk/gtk_showing_page.hpp"
 
 namespace orvik::platform::gtk {

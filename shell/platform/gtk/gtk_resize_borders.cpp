@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/resize_borders.hpp"
+#include "platform/rules/resize_borders.hpp"
 
 namespace orvik::platform::gtk {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/browsing/showing_page.hpp"
-#include "platform/offline_page_link.hpp"
+#include "platform/offline/offline_page_link.hpp"
 
 namespace orvik::platform::gtk {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/theme_rules.hpp"
+#include "platform/rules/theme_rules.hpp"
 
 namespace orvik::platform::gtk {
 

@@ -3,7 +3,7 @@
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_compat.hpp"
 #include "platform/gtk/gtk_launcher_entry.hpp"
-#include "platform/toolkit_number.hpp"
+#include "platform/rules/toolkit_number.hpp"
 #include "support/overloaded.hpp"
 
 namespace orvik::platform::gtk {

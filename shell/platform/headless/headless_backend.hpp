@@ -18,7 +18,7 @@
 #include "platform/headless/headless_window.hpp"
 #include "platform/page_windows.hpp"
 #include "platform/platform.hpp"
-#include "platform/theme_rules.hpp"
+#include "platform/rules/theme_rules.hpp"
 #include "support/random.hpp"
 
 namespace orvik::platform {

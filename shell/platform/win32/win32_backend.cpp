@@ -12,9 +12,9 @@
 #include <set>
 #include <variant>
 
-#include "platform/engine_arguments.hpp"
+#include "platform/folders/system_folders.hpp"
 #include "platform/page_windows.hpp"
-#include "platform/system_folders.hpp"
+#include "platform/rules/engine_arguments.hpp"
 #include "platform/win32/win32_engine_environment.hpp"
 #include "platform/win32/win32_engine_loader.hpp"
 #include "platform/win32/win32_event_loop.hpp"

@@ -4,7 +4,7 @@
 
 #include <cwctype>
 
-#include "platform/engine_arguments.hpp"
+#include "platform/rules/engine_arguments.hpp"
 
 namespace orvik::platform::win32 {
 namespace {

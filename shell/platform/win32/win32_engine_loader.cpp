@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/engine_arguments.hpp"
+#include "platform/rules/engine_arguments.hpp"
 #include "platform/process.hpp"
 #include "platform/win32/win32_com.hpp"
 #include "platform/win32/win32_compat.hpp"

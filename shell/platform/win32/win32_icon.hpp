@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 #include "platform/win32/win32_compat.hpp"
 #include "support/result.hpp"
 

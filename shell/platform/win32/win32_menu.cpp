@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/toolkit_number.hpp"
+#include "platform/rules/toolkit_number.hpp"
 #include "platform/win32/win32_window.hpp"
 
 namespace orvik::platform::win32 {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/engine_arguments.hpp"
+#include "platform/rules/engine_arguments.hpp"
 
 namespace orvik::platform::win32 {
 

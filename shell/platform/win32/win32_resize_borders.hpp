@@ -4,7 +4,7 @@
 // edge codes, so the pointer shows the edge's cursor, and a press there starts the parent's own
 // resize loop; elsewhere the shape lets input through to the content below.
 
-#include "platform/resize_borders.hpp"
+#include "platform/rules/resize_borders.hpp"
 #include "platform/win32/win32_compat.hpp"
 
 namespace orvik::platform::win32 {

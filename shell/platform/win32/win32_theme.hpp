@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/theme_rules.hpp"
+#include "platform/rules/theme_rules.hpp"
 #include "platform/win32/win32_compat.hpp"
 
 namespace orvik::platform::win32 {

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "platform/browsing/showing_page.hpp"
-#include "platform/offline_page_link.hpp"
+#include "platform/offline/offline_page_link.hpp"
 #include "platform/win32/win32_resize_borders.hpp"
 #include "support/try.hpp"
 #include "web/flavour.hpp"

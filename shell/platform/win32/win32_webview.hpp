@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/browsing/new_window_rules.hpp"
-#include "platform/offline_recovery.hpp"
+#include "platform/offline/offline_recovery.hpp"
 #include "platform/webview.hpp"
 #include "platform/win32/win32_com.hpp"
 #include "platform/win32/win32_drop_target.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/toolkit_number.hpp"
+#include "platform/rules/toolkit_number.hpp"
 #include "platform/win32/win32_icon.hpp"
 #include "platform/win32/win32_theme.hpp"
 

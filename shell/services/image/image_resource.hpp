@@ -9,7 +9,7 @@
 #include <boost/json/value.hpp>
 
 #include "host/resource_table.hpp"
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 #include "support/result.hpp"
 
 namespace orvik::services::image {

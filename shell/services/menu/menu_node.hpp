@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/resource_table.hpp"
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 #include "platform/menu.hpp"
 #include "support/result.hpp"
 

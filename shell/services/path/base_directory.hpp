@@ -8,7 +8,7 @@
 
 #include <boost/json/value.hpp>
 
-#include "platform/system_folders.hpp"
+#include "platform/folders/system_folders.hpp"
 #include "services/path/path_syntax.hpp"
 #include "support/result.hpp"
 

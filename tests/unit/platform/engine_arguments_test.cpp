@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine_arguments.hpp"
+#include "platform/rules/engine_arguments.hpp"
 
 namespace orvik::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_drop_paths.hpp"
+#include "platform/rules/file_drop_paths.hpp"
 
 namespace orvik::platform {
 namespace {

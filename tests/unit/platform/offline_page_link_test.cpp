@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "platform/offline_page_link.hpp"
+#include "platform/offline/offline_page_link.hpp"
 #include "support/text.hpp"
 
 namespace orvik::platform {

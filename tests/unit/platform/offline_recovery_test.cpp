@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/offline_recovery.hpp"
+#include "platform/offline/offline_recovery.hpp"
 
 namespace orvik::platform {
 namespace {

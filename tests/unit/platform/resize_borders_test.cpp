@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/resize_borders.hpp"
+#include "platform/rules/resize_borders.hpp"
 
 namespace orvik::platform {
 namespace {

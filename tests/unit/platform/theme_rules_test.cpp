@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/theme_rules.hpp"
+#include "platform/rules/theme_rules.hpp"
 
 namespace orvik::platform {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "platform/toolkit_number.hpp"
+#include "platform/rules/toolkit_number.hpp"
 
 namespace orvik::platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/xdg_folders.hpp"
+#include "platform/folders/xdg_folders.hpp"
 
 namespace orvik::platform {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/load_failure.hpp"
-#include "platform/retry_backoff.hpp"
+#include "platform/offline/load_failure.hpp"
+#include "platform/offline/retry_backoff.hpp"
 
 namespace orvik::platform {
 

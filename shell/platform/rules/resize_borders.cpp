@@ -1,4 +1,4 @@
-#include "platform/resize_borders.hpp"
+#include "platform/rules/resize_borders.hpp"
 
 #include <algorithm>
 #include <cmath>

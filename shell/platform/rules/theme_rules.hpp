@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window.hpp"
-
 namespace orvik::platform {
+
+// A window's colours: what it asks for, what it shows, and what it reports when that changes.
+enum class Theme { light, dark };
 
 // What the program asked for: the window's own theme, else the application-wide one. With
 // neither, the window follows the system.

@@ -1,4 +1,4 @@
-#include "platform/theme_rules.hpp"
+#include "platform/rules/theme_rules.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "platform/icon_directory.hpp"
+#include "platform/rules/icon_directory.hpp"
 
 #include <cstddef>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/process.hpp"
-#include "platform/system_folders.hpp"
-#include "platform/xdg_folders.hpp"
+#include "platform/folders/system_folders.hpp"
+#include "platform/folders/xdg_folders.hpp"
 
 namespace orvik::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/retry_backoff.hpp"
+#include "platform/offline/retry_backoff.hpp"
 
 #include <algorithm>
 

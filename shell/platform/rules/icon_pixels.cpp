@@ -1,4 +1,4 @@
-#include "platform/icon_pixels.hpp"
+#include "platform/rules/icon_pixels.hpp"
 
 #include <algorithm>
 #include <string>

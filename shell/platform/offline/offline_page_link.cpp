@@ -1,4 +1,4 @@
-#include "platform/offline_page_link.hpp"
+#include "platform/offline/offline_page_link.hpp"
 
 #include <cstdint>
 

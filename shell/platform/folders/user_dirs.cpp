@@ -1,4 +1,4 @@
-#include "platform/user_dirs.hpp"
+#include "platform/folders/user_dirs.hpp"
 
 #include <string>
 

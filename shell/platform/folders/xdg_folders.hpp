@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system_folders.hpp"
+#include "platform/folders/system_folders.hpp"
 
 namespace orvik::platform {
 

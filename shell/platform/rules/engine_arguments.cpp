@@ -1,4 +1,4 @@
-#include "platform/engine_arguments.hpp"
+#include "platform/rules/engine_arguments.hpp"
 
 #include <algorithm>
 #include <charconv>

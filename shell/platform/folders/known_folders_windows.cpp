@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/process.hpp"
-#include "platform/system_folders.hpp"
+#include "platform/folders/system_folders.hpp"
 
 namespace orvik::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/file_drop_paths.hpp"
+#include "platform/rules/file_drop_paths.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "platform/offline_recovery.hpp"
+#include "platform/offline/offline_recovery.hpp"
 
-#include "platform/offline_page_link.hpp"
+#include "platform/offline/offline_page_link.hpp"
 
 namespace orvik::platform {
 namespace {

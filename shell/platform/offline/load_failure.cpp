@@ -1,4 +1,4 @@
-#include "platform/load_failure.hpp"
+#include "platform/offline/load_failure.hpp"
 
 #include "support/text.hpp"
 

@@ -1,9 +1,9 @@
-#include "platform/xdg_folders.hpp"
+#include "platform/folders/xdg_folders.hpp"
 
 #include <array>
 #include <filesystem>
 
-#include "platform/user_dirs.hpp"
+#include "platform/folders/user_dirs.hpp"
 
 namespace orvik::platform {
 
