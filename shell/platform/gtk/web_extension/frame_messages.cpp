@@ -295,9 +295,10 @@ void queue_delivery(guint64 frame, Delivery delivery) {
 
 // The C library keeps a large block it has freed for the next one once it has returned such a
 // block to the system, and then keeps it resident: the copy the engine makes of each large
-// delivery would stay with the process until it ends. What is free goes back to the system once
-// the engine has let go of the message (it does when the message's handler returns).
+// delivery would stay with the process until it ends. Deliveries in a row reuse that block; once
+// they stop for a while, what is free goes back to the system.
 constexpr gsize large_delivery = 1024 * 1024;
+constexpr guint return_free_memory_after_ms = 500;
 guint return_free_memory_source = 0;
 
 gboolean return_free_memory(gpointer) {
@@ -331,8 +332,10 @@ bool receive_delivery(WebKitUserMessage* message) {
     const gsize size = g_variant_get_size(bytes);
     queue_delivery(frame, Delivery{token, function, BytesRef(g_variant_get_data_as_bytes(bytes))});
     g_variant_unref(bytes);
-    if (size >= large_delivery && return_free_memory_source == 0) {
-      return_free_memory_source = g_idle_add_full(G_PRIORITY_LOW, return_free_memory, nullptr, nullptr);
+    if (size >= large_delivery) {
+      if (return_free_memory_source != 0) g_source_remove(return_free_memory_source);
+      return_free_memory_source =
+          g_timeout_add_full(G_PRIORITY_LOW, return_free_memory_after_ms, return_free_memory, nullptr, nullptr);
     }
     return true;
   }
