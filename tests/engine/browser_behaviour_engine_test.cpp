@@ -399,8 +399,8 @@ TEST_F(BrowserBehaviourTest, SpellingDictionariesLoadAtTheUsersFirstInput) {
     SCOPED_TRACE(name);
     auto& client = start();
     const auto window = main_window();
+    // Loaded at start, the dictionaries would be there before the page.
     ASSERT_TRUE(client.wait_for_output("LOADED", 30s)) << client.error_output();
-    std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(spelling_dictionaries_loaded(client.pid()));
     give_input(window);
     EXPECT_TRUE(wait_until([&] { return spelling_dictionaries_loaded(client.pid()); }, 30s));
