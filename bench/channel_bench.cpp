@@ -98,6 +98,11 @@ std::vector<double> run_once(const std::vector<std::string>& command, const std:
   return times;
 }
 
+double quantile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -153,11 +158,15 @@ int main(int argc, char** argv) {
   std::printf("  argument channel (fetched):  %8.2f ms  %8.1f MB/s\n", channel_ms, megabytes_per_second(channel_ms));
   std::printf("  throughput ratio %.3f (target >= 0.9): %s\n", floor_ms / channel_ms,
               floor_ms >= 0.9 * channel_ms ? "met" : "NOT met");
+  // On a shared machine the slow samples are the other programs' doing; the lower quartile shows
+  // the transfer itself.
+  std::printf("  lower-quartile ratio %.3f\n", quantile(floor_times, 0.25) / quantile(channel_times, 0.25));
   if (with_before) {
     samples("before", before_times);
     const double before_ms = median(before_times);
-    std::printf("  before: %8.2f ms  %8.1f MB/s, throughput ratio %.3f\n", before_ms, megabytes_per_second(before_ms),
-                floor_ms / before_ms);
+    std::printf("  before: %8.2f ms  %8.1f MB/s, throughput ratio %.3f, lower-quartile ratio %.3f\n", before_ms,
+                megabytes_per_second(before_ms), floor_ms / before_ms,
+                quantile(floor_times, 0.25) / quantile(before_times, 0.25));
   }
   return 0;
 }
