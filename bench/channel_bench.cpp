@@ -6,6 +6,10 @@
 // Target: throughput (from the median times) >= 0.9x the floor's.
 //
 //   orvik_bench_channels [rounds] [iterations per round]
+//
+// With ORVIK_BENCH_BEFORE set to a folder that holds an earlier build's orvik-bench-channel-client
+// (and its web-extensions folder), each round runs that too, so a change is measured against the
+// client before it in the same rounds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -94,6 +98,11 @@ std::vector<double> run_once(const std::vector<std::string>& command, const std:
   return times;
 }
 
+double quantile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -114,7 +123,11 @@ int main(int argc, char** argv) {
   const std::string origin = "http://127.0.0.1:" + std::to_string(ORVIK_CHANNEL_BENCH_PORT);
   const auto data_home = std::filesystem::temp_directory_path() / "orvik-channel-bench";
 
-  std::vector<double> floor_times, channel_times;
+  const char* before_folder = std::getenv("ORVIK_BENCH_BEFORE");
+  const bool with_before = before_folder != nullptr && *before_folder != 0;
+  const std::string before_client =
+      with_before ? (std::filesystem::path(before_folder) / "orvik-bench-channel-client").string() : "";
+  std::vector<double> floor_times, channel_times, before_times;
   for (int round = 0; round < rounds; ++round) {
     // Alternate, so that both see the same machine load.
     auto floor = run_once({ORVIK_BENCH_CHANNEL_FLOOR, origin + "/floor", (data_home / "floor").string(),
@@ -124,6 +137,11 @@ int main(int argc, char** argv) {
     if (floor.empty() || channel.empty()) return 1;
     floor_times.insert(floor_times.end(), floor.begin(), floor.end());
     channel_times.insert(channel_times.end(), channel.begin(), channel.end());
+    if (with_before) {
+      auto before = run_once({before_client}, data_home);
+      if (before.empty()) return 1;
+      before_times.insert(before_times.end(), before.begin(), before.end());
+    }
   }
   std::filesystem::remove_all(data_home);
 
@@ -140,5 +158,15 @@ int main(int argc, char** argv) {
   std::printf("  argument channel (fetched):  %8.2f ms  %8.1f MB/s\n", channel_ms, megabytes_per_second(channel_ms));
   std::printf("  throughput ratio %.3f (target >= 0.9): %s\n", floor_ms / channel_ms,
               floor_ms >= 0.9 * channel_ms ? "met" : "NOT met");
+  // On a shared machine the slow samples are the other programs' doing; the lower quartile shows
+  // the transfer itself.
+  std::printf("  lower-quartile ratio %.3f\n", quantile(floor_times, 0.25) / quantile(channel_times, 0.25));
+  if (with_before) {
+    samples("before", before_times);
+    const double before_ms = median(before_times);
+    std::printf("  before: %8.2f ms  %8.1f MB/s, throughput ratio %.3f, lower-quartile ratio %.3f\n", before_ms,
+                megabytes_per_second(before_ms), floor_ms / before_ms,
+                quantile(floor_times, 0.25) / quantile(before_times, 0.25));
+  }
   return 0;
 }

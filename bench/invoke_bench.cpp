@@ -12,7 +12,9 @@
 // Then, in the same rounds, a 16 MiB raw-bytes reply to `invoke` from a local page (the posting
 // road: its policy does not admit the bridge scheme), against the same bytes fetched by the same
 // page from the custom scheme of the channel benchmark's floor program; and the web process's
-// resident memory after the page has loaded and after five such replies, against that floor's.
+// resident memory after the page has loaded and after five such replies, against that floor's:
+// right after the last reply (the page has just let go of it), and again a little later, when the
+// engine has collected what the page let go of.
 // The client opens the local page directly (a variant whose window `main` is local content), so
 // its web process has held no other page.
 //
@@ -35,6 +37,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client_process.hpp"
@@ -177,6 +180,7 @@ struct BytesRun {
   std::vector<double> ms;
   long loaded_kib = -1;
   long after_kib = -1;
+  long settled_kib = -1;  // a while after `after_kib`, with the page still holding still
 };
 
 std::optional<BytesRun> run_bytes(const std::vector<std::string>& command, const std::filesystem::path& data_home,
@@ -192,6 +196,8 @@ std::optional<BytesRun> run_bytes(const std::vector<std::string>& command, const
   if (process.wait_for_output("BENCH-MARK loaded", 60s)) run.loaded_kib = orvik::bench::web_process_rss_kib(process.pid());
   if (process.wait_for_output("BENCH-MARK after-replies", 180s)) {
     run.after_kib = orvik::bench::web_process_rss_kib(process.pid());
+    std::this_thread::sleep_for(1200ms);
+    run.settled_kib = orvik::bench::web_process_rss_kib(process.pid());
   }
   process.wait_for_output("BENCH-DONE", 10s);
   const std::string output = process.output() + "\n" + process.error_output();
@@ -216,11 +222,13 @@ struct BytesSeries {
   std::vector<double> round_ms;     // each round's median
   std::vector<double> loaded_mib;   // each round
   std::vector<double> after_mib;    // each round
+  std::vector<double> settled_mib;  // each round
   void add(const BytesRun& run) {
     ms.insert(ms.end(), run.ms.begin(), run.ms.end());
     round_ms.push_back(percentile(run.ms, 0.5));
     loaded_mib.push_back(static_cast<double>(run.loaded_kib) / 1024.0);
     after_mib.push_back(static_cast<double>(run.after_kib) / 1024.0);
+    settled_mib.push_back(static_cast<double>(run.settled_kib) / 1024.0);
   }
 };
 
@@ -354,10 +362,13 @@ int main(int argc, char** argv) {
   memory("after load", bytes_floor.loaded_mib, bytes_client.loaded_mib, 10);
   const std::string after = "after " + std::to_string(replies) + " replies";
   memory(after.c_str(), bytes_floor.after_mib, bytes_client.after_mib, 100);
+  const std::string settled = after + ", 1.2 s later";
+  memory(settled.c_str(), bytes_floor.settled_mib, bytes_client.settled_mib, 100);
   if (with_before) {
     std::printf("before:\n");
     memory("after load", bytes_floor.loaded_mib, bytes_before.loaded_mib, 10);
     memory(after.c_str(), bytes_floor.after_mib, bytes_before.after_mib, 100);
+    memory(settled.c_str(), bytes_floor.settled_mib, bytes_before.settled_mib, 100);
   }
   return 0;
 }

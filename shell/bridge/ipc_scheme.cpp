@@ -178,17 +178,17 @@ web::HttpResponse oversized_request_response() {
   return with_cors_headers(std::move(response));
 }
 
-web::HttpResponse ipc_reply_response(const CallReply& reply) {
+web::HttpResponse ipc_reply_response(CallReply reply) {
   web::HttpResponse response;
   response.status = 200;
-  if (const auto* ok = std::get_if<CallReply::Ok>(&reply.outcome)) {
+  if (auto* ok = std::get_if<CallReply::Ok>(&reply.outcome)) {
     response.headers.emplace_back(response_kind_header, "ok");
-    if (const auto* json = std::get_if<JsonText>(&ok->body)) {
+    if (auto* json = std::get_if<JsonText>(&ok->body)) {
       response.headers.emplace_back("Content-Type", "application/json");
-      response.body = json->text;
+      response.body = std::move(json->text);
     } else {
       response.headers.emplace_back("Content-Type", "application/octet-stream");
-      response.body = std::get<RawBytes>(ok->body).bytes;
+      response.body = std::move(std::get<RawBytes>(ok->body).bytes);
     }
   } else {
     response.headers.emplace_back(response_kind_header, "error");
@@ -200,7 +200,7 @@ web::HttpResponse ipc_reply_response(const CallReply& reply) {
 
 ResponderPtr make_scheme_responder(std::function<void(web::HttpResponse)> send) {
   return std::make_shared<Responder>(
-      [send = std::move(send)](CallReply reply) { send(ipc_reply_response(reply)); });
+      [send = std::move(send)](CallReply reply) { send(ipc_reply_response(std::move(reply))); });
 }
 
 }  // namespace orvik::bridge

@@ -38,8 +38,8 @@ using IpcSchemeOutcome = std::variant<web::HttpResponse, CallRequest>;
 // The refusal of a body longer than `web::call_message_limit`: 413, and an error for the page.
 [[nodiscard]] web::HttpResponse oversized_request_response();
 
-// The HTTP response that carries a call's reply back to the page.
-[[nodiscard]] web::HttpResponse ipc_reply_response(const CallReply& reply);
+// The HTTP response that carries a call's reply back to the page; the reply's body moves into it.
+[[nodiscard]] web::HttpResponse ipc_reply_response(CallReply reply);
 
 // A responder for a call of the scheme road: the reply becomes `ipc_reply_response` and goes to
 // `send` (which hands it to the engine on the UI thread). Dropped, it sends nothing.

@@ -1,6 +1,6 @@
 // What the client does for its user around the page, in the real engine: downloads, permission
-// prompts (answered by the test hook in place of the dialog), windows opened by pages, and the
-// keyboard shortcuts that a page can keep for itself.
+// prompts (answered by the test hook in place of the dialog), windows opened by pages, the
+// keyboard shortcuts that a page can keep for itself, and spell checking.
 
 #include <algorithm>
 #include <fstream>
@@ -373,6 +373,39 @@ TEST_F(BrowserBehaviourTest, APagePrintsOnlyAfterAClickAndOncePerClick) {
   ASSERT_TRUE(dialog) << client.error_output();
   ASSERT_TRUE(closes(*dialog));
   EXPECT_EQ(close_and_wait(window), 0);
+}
+
+// --- spell checking ---
+
+// Whether the spelling checker has been given its dictionaries in the process `pid`: the engine
+// then loads the checker's dictionary providers (hunspell-en-us is one of the build's dependencies).
+bool spelling_dictionaries_loaded(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  return text.str().find("enchant_hunspell") != std::string::npos;
+}
+
+// The dictionaries load when the user first gives the page input, by key or by button, and not
+// before: a page that takes no text does without their memory.
+TEST_F(BrowserBehaviourTest, SpellingDictionariesLoadAtTheUsersFirstInput) {
+  server_->serve(live_target(), {.body = "<!DOCTYPE html><title>live</title><textarea autofocus></textarea>"
+                                         "<script>addEventListener('load', () => console.log('LOADED'))</script>"});
+  const std::vector<std::pair<const char*, std::function<void(const WindowInfo&)>>> inputs{
+      {"a key", [&](const WindowInfo& window) { keyboard_->press(window.id, {"a"}); }},
+      {"a click", [&](const WindowInfo& window) { keyboard_->click(window.id, 200, 200); }},
+  };
+  for (const auto& [name, give_input] : inputs) {
+    SCOPED_TRACE(name);
+    auto& client = start();
+    const auto window = main_window();
+    // Loaded at start, the dictionaries would be there before the page.
+    ASSERT_TRUE(client.wait_for_output("LOADED", 30s)) << client.error_output();
+    EXPECT_FALSE(spelling_dictionaries_loaded(client.pid()));
+    give_input(window);
+    EXPECT_TRUE(wait_until([&] { return spelling_dictionaries_loaded(client.pid()); }, 30s));
+    EXPECT_EQ(close_and_wait(window), 0);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // token when its script context is made; a call through a function whose token is no longer its
 // frame's is refused before anything leaves this process.
 
+#include <malloc.h>
 #include <sys/random.h>
 #include <webkit2/webkit-web-extension.h>
 
@@ -292,6 +293,22 @@ void queue_delivery(guint64 frame, Delivery delivery) {
   ValueRef result(jsc_value_function_call(wake.get(), G_TYPE_NONE));
 }
 
+// The C library keeps a large block it has freed for the next one once it has returned such a
+// block to the system, and then keeps it resident: the copy the engine makes of each large
+// delivery would stay with the process until it ends. Deliveries in a row reuse that block; once
+// they stop for a while, what is free goes back to the system.
+constexpr gsize large_delivery = 1024 * 1024;
+constexpr guint return_free_memory_after_ms = 500;
+guint return_free_memory_source = 0;
+
+gboolean return_free_memory(gpointer) {
+  return_free_memory_source = 0;
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  return G_SOURCE_REMOVE;
+}
+
 // Runs a delivery message of the UI process; false for a message of another name.
 bool receive_delivery(WebKitUserMessage* message) {
   const char* name = webkit_user_message_get_name(message);
@@ -312,8 +329,14 @@ bool receive_delivery(WebKitUserMessage* message) {
     const char* function = nullptr;
     GVariant* bytes = nullptr;
     g_variant_get(parameters, "(tt&s@ay)", &frame, &token, &function, &bytes);
+    const gsize size = g_variant_get_size(bytes);
     queue_delivery(frame, Delivery{token, function, BytesRef(g_variant_get_data_as_bytes(bytes))});
     g_variant_unref(bytes);
+    if (size >= large_delivery) {
+      if (return_free_memory_source != 0) g_source_remove(return_free_memory_source);
+      return_free_memory_source =
+          g_timeout_add_full(G_PRIORITY_LOW, return_free_memory_after_ms, return_free_memory, nullptr, nullptr);
+    }
     return true;
   }
   return false;
