@@ -19,9 +19,9 @@ TEST_F(EngineTest, LoadingPageRendersUnderItsPolicyAndReplacesItselfWithTheLiveA
   ASSERT_TRUE(server_->wait_for_request("GET /?src=desktop HTTP/1.1", 30s)) << client.error_output();
   // The style ran (admitted by its nonce): the page's dark background, not the engine's white.
   // The loading page stays until the live page is released, so a loaded machine gets the
-  // tier's whole wait to paint it. The page forwards at once, though, and the engine stops
-  // drawing it once the forward has started: when that comes before the page's first styled
-  // frame, the window keeps the blank frame (white) however long it waits.
+  // tier's whole wait to paint it. The page forwards at once, though, and now and then the
+  // engine draws nothing more of it once the forward has started: the window then keeps a blank
+  // frame (white, or none at all) for the whole wait, whatever the machine's load.
   EXPECT_TRUE(display_->wait_for_pixel(window->id, 4, 4, 0x050914u, 30s))
       << std::hex << "pixel is " << display_->pixel(window->id, 4, 4);
   server_->release(live_target());
