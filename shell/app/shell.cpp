@@ -242,18 +242,21 @@ void Shell::related_webview_opened(web::WebviewId, web::WebviewId opened) {
     std::fprintf(stderr, "a page's window is not registered: its label \"%s\" is not its own\n", label.c_str());
     return;
   }
-  popup_windows_.insert(view->window());
+  popup_windows_.insert_or_assign(view->window(), opened);
   host_.add_window(view->window(), label);
   if (auto added = host_.add_webview(opened, label, view->window()); !added) {
     std::fprintf(stderr, "a page's window is not registered: %s\n", added.error().c_str());
   }
 }
 
+// Found by the web view it was opened with rather than through the registry, which no longer
+// holds that web view when it was closed on its own before its window.
 void Shell::related_webview_closed(web::WebviewId closed) {
-  auto entry = host_.webview(closed);
-  if (!entry || !popup_windows_.contains(entry->window)) return;
-  popup_windows_.erase(entry->window);
-  host_.close_window(entry->window);
+  auto found = std::ranges::find_if(popup_windows_, [closed](const auto& popup) { return popup.second == closed; });
+  if (found == popup_windows_.end()) return;
+  const web::WindowId window = found->first;
+  popup_windows_.erase(found);
+  host_.close_window(window);
 }
 
 }  // namespace orvik::app

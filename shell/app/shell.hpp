@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -126,7 +125,9 @@ class Shell final : private host::CloseObserver, private platform::WindowDelegat
   TaskRuntime tasks_;  // last: its workers stop first, before what their tasks use
   bool setup_done_ = false;
   std::uint64_t popups_opened_ = 0;
-  std::set<web::WindowId> popup_windows_;
+  // Windows pages opened, with the web view each was opened with: their windows report to the
+  // backend, which names that web view when one goes, even after the web view was closed alone.
+  std::map<web::WindowId, web::WebviewId> popup_windows_;
   bool test_start_page_used_ = false;
 };
 

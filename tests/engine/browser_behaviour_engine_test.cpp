@@ -260,6 +260,10 @@ TEST_F(BrowserBehaviourTest, WindowOpenToTheLiveOriginMakesARelatedWindowAndElse
   auto popup = display_->wait_for_window("Sign in", 30s);
   ASSERT_TRUE(popup) << client.output() << client.error_output();
   EXPECT_TRUE(client.wait_for_output("POPUP opener=true same=true", 30s)) << client.output();
+  // At the size the page asked for.
+  const auto popup_size = display_->wait_for_size(popup->id, 500, 400, 30s);
+  ASSERT_TRUE(popup_size);
+  EXPECT_EQ(std::pair(popup_size->width, popup_size->height), std::pair(500, 400));
   // The page closes its own window.
   keyboard_->press(popup->id, {"x"});
   EXPECT_TRUE(wait_until([&] { return !display_->window_exists(popup->id); }, 30s));

@@ -7,10 +7,10 @@ namespace orvik::engine_test {
 namespace {
 
 TEST_F(EngineTest, LoadingPageRendersUnderItsPolicyAndReplacesItselfWithTheLiveAddress) {
-  // The live page is held back, so the loading page stays on screen long enough to be looked at.
+  // The live page is held back until the loading page has been looked at.
   server_->serve(live_target(), {.body = "<!DOCTYPE html><title>live</title>"
                                          "<script>console.log('LIVE-HISTORY ' + history.length)</script>",
-                                 .delay = 8s});
+                                 .held = true});
   auto& client = start_client(ORVIK_ENGINE_CLIENT_LOCAL);
   auto window = display_->wait_for_window(window_title, 30s);
   ASSERT_TRUE(window) << client.error_output();
@@ -18,9 +18,13 @@ TEST_F(EngineTest, LoadingPageRendersUnderItsPolicyAndReplacesItselfWithTheLiveA
   // The inline script ran (admitted by its hash): the forward reaches the server.
   ASSERT_TRUE(server_->wait_for_request("GET /?src=desktop HTTP/1.1", 30s)) << client.error_output();
   // The style ran (admitted by its nonce): the page's dark background, not the engine's white.
-  // Generous: a loaded machine may take seconds to paint it.
-  EXPECT_TRUE(display_->wait_for_pixel(window->id, 4, 4, 0x050914u, 7s))
+  // The loading page stays until the live page is released, so a loaded machine gets the
+  // tier's whole wait to paint it. The page forwards at once, though, and now and then the
+  // engine draws nothing more of it once the forward has started: the window then keeps a blank
+  // frame (white, or none at all) for the whole wait, whatever the machine's load.
+  EXPECT_TRUE(display_->wait_for_pixel(window->id, 4, 4, 0x050914u, 30s))
       << std::hex << "pixel is " << display_->pixel(window->id, 4, 4);
+  server_->release(live_target());
 
   // The forward replaced the history entry: the live page is the only one, so going back does
   // not return to the loading page.

@@ -54,6 +54,14 @@ void TestServer::serve(const std::string& target, Page page) {
   pages_[target] = std::move(page);
 }
 
+void TestServer::release(const std::string& target) {
+  {
+    std::lock_guard lock(mutex_);
+    released_.insert(target);
+  }
+  changed_.notify_all();
+}
+
 std::vector<std::string> TestServer::request_lines() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -103,6 +111,22 @@ void TestServer::answer(int connection) {
   }
   changed_.notify_all();
   if (page.delay.count() > 0) std::this_thread::sleep_for(page.delay);
+  if (page.held) {
+    bool stopped = false;
+    {
+      std::unique_lock lock(mutex_);
+      ++holding_;
+      changed_.wait(lock, [&] { return stopping_ || released_.contains(target); });
+      --holding_;
+      stopped = stopping_;
+      // Told under the lock: once it is let go, a stopping server may go at any moment.
+      changed_.notify_all();
+    }
+    if (stopped) {
+      ::close(connection);
+      return;
+    }
+  }
   const char* status_line = page.status == 200   ? "200 OK"
                             : page.status == 302 ? "302 Found"
                             : page.status == 503 ? "503 Service Unavailable"

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,9 @@ class TestServer {
     std::string content_type = "text/html; charset=utf-8";
     std::string body;
     std::chrono::milliseconds delay{0};  // hold the answer back, e.g. to keep a previous page on screen
+    // Hold the answer back until `release` names its target (or the server stops, which answers
+    // nothing): keeps a previous page on screen for as long as a test looks at it.
+    bool held = false;
     std::string extra_headers;  // whole header lines, each ending in "\r\n"
     // The length announced; when it exceeds the body, the answer is cut short after the body.
     std::optional<std::size_t> content_length;
@@ -41,6 +45,9 @@ class TestServer {
   // Serves `page` for a request target (path and query) exactly equal to `target`.
   void serve(const std::string& target, Page page);
 
+  // Lets the held answers for `target` go, and every later one.
+  void release(const std::string& target);
+
   // Request lines seen so far, e.g. "GET /?src=desktop HTTP/1.1".
   std::vector<std::string> request_lines() const;
   bool wait_for_request(const std::string& request_line, std::chrono::milliseconds timeout) const;
@@ -55,8 +62,9 @@ class TestServer {
   mutable std::condition_variable changed_;
   std::map<std::string, Page> pages_;
   std::vector<std::string> requests_;
+  std::set<std::string> released_;
   bool stopping_ = false;
-  std::size_t holding_ = 0;  // connections kept open by hold_open
+  std::size_t holding_ = 0;  // connections kept open by hold_open or held back
 };
 
 }  // namespace orvik::engine_test

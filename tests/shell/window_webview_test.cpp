@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "config/program_config.hpp"
 #include "headless_shell.hpp"
 #include "window_grants.hpp"
 
@@ -136,6 +137,31 @@ TEST_F(WebviewFamilyTest, ReparentMovesOnlyBetweenWindowsThatAreNotWebviewWindow
   EXPECT_EQ(platform_.webview(moving), nullptr);
   (void)left_main;
   (void)right_main;
+}
+
+// A web view closed through the family leaves its window open and listed; the window leaves the
+// lists when it closes in turn, whether the shell made it or a page opened it (a page's window is
+// announced gone through the web view it was opened with, which the registry no longer holds).
+TEST_F(WebviewFamilyTest, AWindowWhoseWebviewWasClosedLeavesTheListsWhenItCloses) {
+  const auto [other, other_view] = harness_.open_window("other");
+  const std::string live = config::live_url;
+  const auto popup = platform_.open_window_from_page(harness_.webview(), live, live + "&signin=1");
+  ASSERT_TRUE(popup);
+  const web::WindowId popup_window = platform_.webview(*popup)->window();
+  const auto windows = [&] { return harness_.call("plugin:window|get_all_windows").value; };
+  ASSERT_EQ(windows(), R"(["main","other","popup-1"])");
+
+  for (const std::string label : {"other", "popup-1"}) {
+    EXPECT_EQ(reply("webview_close", R"({"label":")" + label + R"("})"), "ok null") << label;
+  }
+  EXPECT_EQ(reply("get_all_webviews"), R"(ok [{"windowLabel":"main","label":"main"}])");
+  EXPECT_EQ(windows(), R"(["main","other","popup-1"])") << "their windows are still open";
+
+  platform_.window(other)->destroy();
+  platform_.window(popup_window)->destroy();
+  EXPECT_EQ(windows(), R"(["main"])");
+  EXPECT_FALSE(platform_.exit_code()) << "the main window is still open";
+  (void)other_view;
 }
 
 }  // namespace

@@ -481,8 +481,9 @@ HRESULT StandInWebview::ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND) {
 }
 
 
-ComPtr<StandInNewWindowArgs> StandInWebview::open_window(const std::string& uri) {
-  auto args = ComPtr<StandInNewWindowArgs>::adopt(new StandInNewWindowArgs(uri));
+ComPtr<StandInNewWindowArgs> StandInWebview::open_window(const std::string& uri,
+                                                         std::optional<std::pair<UINT32, UINT32>> size) {
+  auto args = ComPtr<StandInNewWindowArgs>::adopt(new StandInNewWindowArgs(uri, size));
   new_window_requested.fire(static_cast<ICoreWebView2*>(this),
                             static_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args.get()));
   return args;
@@ -501,10 +502,18 @@ HRESULT StandInWebview::get_DocumentTitle(LPWSTR* title) { return copy_text(titl
 
 // --- new windows ---
 
-StandInNewWindowArgs::StandInNewWindowArgs(std::string uri)
-    : StandIn({IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)) {}
+StandInNewWindowArgs::StandInNewWindowArgs(std::string uri, std::optional<std::pair<UINT32, UINT32>> size)
+    : StandIn({IID_ICoreWebView2NewWindowRequestedEventArgs}),
+      uri_(std::move(uri)),
+      features_(ComPtr<ICoreWebView2WindowFeatures>::adopt(new StandInWindowFeatures(size))) {}
 
 HRESULT StandInNewWindowArgs::get_Uri(LPWSTR* uri) { return copy_text(uri_, uri); }
+
+HRESULT StandInNewWindowArgs::get_WindowFeatures(ICoreWebView2WindowFeatures** features) {
+  features_->AddRef();
+  *features = features_.get();
+  return S_OK;
+}
 
 HRESULT StandInNewWindowArgs::put_Handled(BOOL value) {
   handled = value != FALSE;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_interface_stubs.hpp"
@@ -129,12 +130,35 @@ class StandInDownloadArgs final : public StandIn<ICoreWebView2DownloadStartingEv
   ComPtr<StandInDeferral> deferral_;
 };
 
+// The features a page names in window.open: a size (width, height), or none.
+class StandInWindowFeatures final : public StandIn<ICoreWebView2WindowFeaturesStubs> {
+ public:
+  explicit StandInWindowFeatures(std::optional<std::pair<UINT32, UINT32>> size)
+      : StandIn({IID_ICoreWebView2WindowFeatures}), size_(size) {}
+  HRESULT STDMETHODCALLTYPE get_HasSize(BOOL* value) override {
+    *value = size_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Width(UINT32* value) override {
+    *value = size_ ? size_->first : 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Height(UINT32* value) override {
+    *value = size_ ? size_->second : 0;
+    return S_OK;
+  }
+
+ private:
+  std::optional<std::pair<UINT32, UINT32>> size_;
+};
+
 // A window the page asks for: whether the backend handled it (nothing opens), the web view it
 // handed over as the window, and whether it kept the engine waiting.
 class StandInNewWindowArgs final : public StandIn<ICoreWebView2NewWindowRequestedEventArgsStubs> {
  public:
-  explicit StandInNewWindowArgs(std::string uri);
+  StandInNewWindowArgs(std::string uri, std::optional<std::pair<UINT32, UINT32>> size);
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** features) override;
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override;
   HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override;
   HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* webview) override;
@@ -152,6 +176,7 @@ class StandInNewWindowArgs final : public StandIn<ICoreWebView2NewWindowRequeste
 
  private:
   std::string uri_;
+  ComPtr<ICoreWebView2WindowFeatures> features_;
   ComPtr<StandInDeferral> deferral_;
 };
 
@@ -229,8 +254,9 @@ class StandInWebview final : public StandIn<ICoreWebView2_22Stubs> {
   // The page calls window.close().
   void close_window();
   HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) override;
-  // The page asks for a new window.
-  ComPtr<StandInNewWindowArgs> open_window(const std::string& uri);
+  // The page asks for a new window, of a size (width, height) or of none.
+  ComPtr<StandInNewWindowArgs> open_window(const std::string& uri,
+                                           std::optional<std::pair<UINT32, UINT32>> size = std::nullopt);
 
   std::vector<StandInFilter> filters;
   std::vector<std::string> scripts;  // in the order they were confirmed

@@ -73,7 +73,10 @@ class Win32WebviewTest : public ::testing::Test {
                      .report = [this](const WindowEvent& event) { window_events_.push_back(event); },
                      .post_to_ui = [](std::function<void()> task) { later(std::move(task)); },
                      .open_external = [this](const std::string& address) { opened_externally_.push_back(address); },
-                     .open_page_window = [this](web::WebviewId opener) { return make_page_window(opener); },
+                     .open_page_window = [this](web::WebviewId opener, browsing::PageWindowSize size) {
+                       page_window_sizes_.emplace_back(size.width, size.height);
+                       return make_page_window(opener);
+                     },
                      .page_windows_open = [this] { return page_windows_open_; }};
     return Win32WebviewObject::create(ui_thread_, web::WebviewId{7}, web::WindowId{3}, environment_.get(),
                                       std::move(made), delegate_, std::move(host));
@@ -134,6 +137,7 @@ class Win32WebviewTest : public ::testing::Test {
   std::size_t page_windows_open_ = 0;
   std::optional<std::string> page_window_failure_;
   std::vector<web::WebviewId> page_window_openers_;
+  std::vector<std::pair<int, int>> page_window_sizes_;  // asked of the host, in logical pixels
   std::vector<HWND> page_parents_;
   std::vector<std::unique_ptr<Win32WebviewObject>> page_views_;
   int page_window_closings_ = 0;
@@ -713,6 +717,34 @@ TEST_F(Win32WebviewTest, APageWindowIsAWebViewOfTheClientsHandedToTheEngineBefor
   run_pending();
   EXPECT_EQ(page_window_titles_.size(), 1u);
   EXPECT_EQ(page_window_closings_, 1);
+}
+
+// The size a page names in window.open reaches the host for its window, within reason: a size
+// out of bounds, or none, opens the default size.
+TEST_F(Win32WebviewTest, APageWindowOpensAtTheSizeThePageAskedForWithinReason) {
+  auto made = options();
+  made.popup_site_url = "https://live.example/";
+  open(std::move(made));
+  engine_->commit("https://live.example/start");
+  struct Case {
+    std::optional<std::pair<UINT32, UINT32>> asked;
+    std::pair<int, int> opened;
+  };
+  const Case cases[] = {
+      {std::pair<UINT32, UINT32>{300, 200}, {300, 200}},
+      {std::nullopt, {800, 640}},
+      {std::pair<UINT32, UINT32>{100, 5000}, {800, 640}},
+      {std::pair<UINT32, UINT32>{0xFFFFFFFFu, 300}, {800, 300}},
+  };
+  for (const Case& c : cases) {
+    page_window_sizes_.clear();
+    auto args = engine_->open_window("https://live.example/sign-in", c.asked);
+    run_pending();
+    ASSERT_EQ(page_window_sizes_.size(), 1u);
+    EXPECT_EQ(page_window_sizes_[0], c.opened)
+        << (c.asked ? std::to_string(c.asked->first) + "x" + std::to_string(c.asked->second) : "no size");
+    EXPECT_EQ(args->completions(), 1);
+  }
 }
 
 TEST_F(Win32WebviewTest, APageWindowThatCannotBeHadIsRefusedAndTheEngineHearsOnce) {

@@ -1,5 +1,7 @@
 #include "platform/browsing/new_window_rules.hpp"
 
+#include <cmath>
+
 #include <boost/url/parse.hpp>
 
 #include "web/origin.hpp"
@@ -9,6 +11,17 @@ namespace orvik::platform::browsing {
 
 namespace {
 
+constexpr PageWindowSize default_page_window{800, 640};
+constexpr double largest_page_window_side = 4000;
+
+// A side the page asked for, checked before it becomes an integer: it may be anything.
+int page_window_side(std::optional<double> asked, double smallest, int fallback) {
+  if (!asked || !std::isfinite(*asked)) return fallback;
+  const double rounded = std::nearbyint(*asked);
+  if (rounded < smallest || rounded > largest_page_window_side) return fallback;
+  return static_cast<int>(rounded);
+}
+
 bool is_blank(std::string_view url) {
   if (url.empty()) return true;
   const std::string lowered = ascii_lowercase(url);
@@ -16,6 +29,11 @@ bool is_blank(std::string_view url) {
 }
 
 }  // namespace
+
+PageWindowSize page_window_size(std::optional<double> width, std::optional<double> height) {
+  return {page_window_side(width, 200, default_page_window.width),
+          page_window_side(height, 150, default_page_window.height)};
+}
 
 NewWindowRoute route_new_window(std::string_view target_url, std::string_view opener_url,
                                 std::string_view client_site_url) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string_view>
 
 namespace orvik::platform::browsing {
@@ -20,6 +21,18 @@ enum class NewWindowRoute {
 // the client's own schemes, script addresses) opens nowhere.
 NewWindowRoute route_new_window(std::string_view target_url, std::string_view opener_url,
                                 std::string_view client_site_url);
+
+// The inner size, in logical pixels, that a window a page opens shows at.
+struct PageWindowSize {
+  int width;
+  int height;
+};
+
+// From the sides the page asked for (window.open's width and height; none when it named no size):
+// each side as asked when it lies within reason, the default otherwise, so that a page can make
+// its window neither vanishingly small nor larger than any screen. Where the window opens is the
+// window system's choice, never the page's.
+PageWindowSize page_window_size(std::optional<double> width, std::optional<double> height);
 
 // A page may open at most `per_second` windows in any second, and at most `max_open` of the
 // client's windows at once; further requests are dropped, so a popup loop cannot flood the

@@ -13,9 +13,6 @@ struct NewWindows::ViewState {
 
 namespace {
 
-constexpr int default_popup_width = 800;
-constexpr int default_popup_height = 640;
-
 void follow_title(WebKitWebView* popup, GParamSpec*, gpointer window) {
   const char* title = webkit_web_view_get_title(popup);
   gtk_window_set_title(GTK_WINDOW(window), title && *title ? title : "Korvanta Rivo Solutions");
@@ -28,9 +25,9 @@ void on_ready_to_show(WebKitWebView* popup, gpointer opener_data) {
   if (!GTK_IS_WINDOW(window)) return;
   GdkRectangle geometry{};
   webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup), &geometry);
-  const int width = geometry.width >= 200 && geometry.width <= 4000 ? geometry.width : default_popup_width;
-  const int height = geometry.height >= 150 && geometry.height <= 4000 ? geometry.height : default_popup_height;
-  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  // A side the page named no size for is 0 here, which no window is: it gets the default.
+  const auto size = browsing::page_window_size(geometry.width, geometry.height);
+  gtk_window_set_default_size(GTK_WINDOW(window), size.width, size.height);
   GtkWidget* opener_window = gtk_widget_get_toplevel(GTK_WIDGET(opener_data));
   if (GTK_IS_WINDOW(opener_window)) {
     if (GList* icons = gtk_window_get_icon_list(GTK_WINDOW(opener_window))) {

@@ -111,7 +111,7 @@ class Win32Backend final : public Platform {
   // The web views that sit in `window` now.
   std::vector<win32::Win32WebviewObject*> webviews_of(web::WindowId window) const;
   win32::WebviewHost webview_host(Win32WindowObject& window, web::WindowId id);
-  Result<win32::Win32WebviewObject*> create_page_window(web::WebviewId opener_id);
+  Result<win32::Win32WebviewObject*> create_page_window(web::WebviewId opener_id, browsing::PageWindowSize size);
 };
 
 void WindowRelay::window_event(web::WindowId window, const WindowEvent& event) {
@@ -153,7 +153,9 @@ win32::WebviewHost Win32Backend::webview_host(Win32WindowObject& window, web::Wi
       .open_external = [](const std::string& address) {
         ShellExecuteW(nullptr, L"open", win32::compat::wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
       },
-      .open_page_window = [this](web::WebviewId opener) { return create_page_window(opener); },
+      .open_page_window = [this](web::WebviewId opener, browsing::PageWindowSize size) {
+        return create_page_window(opener, size);
+      },
       .page_windows_open = [this] { return page_window_ids_.size(); },
       .close_window = close_window,
       .show_title = show_title};
@@ -161,9 +163,11 @@ win32::WebviewHost Win32Backend::webview_host(Win32WindowObject& window, web::Wi
 
 // A window a page opened: a window of the table like any other, which reports to the page-window
 // table (a close request closes it), holding a web view of the opener's engine environment with
-// the options that the opener's delegate makes of the opener's (labels of its own). The engine
-// fills it with the page's window, which keeps its opener.
-Result<win32::Win32WebviewObject*> Win32Backend::create_page_window(web::WebviewId opener_id) {
+// the options that the opener's delegate makes of the opener's (labels of its own), at the size
+// the page asked for within reason, where the window system places it. The engine fills it with
+// the page's window, which keeps its opener.
+Result<win32::Win32WebviewObject*> Win32Backend::create_page_window(web::WebviewId opener_id,
+                                                                    browsing::PageWindowSize size) {
   auto* opener = static_cast<win32::Win32WebviewObject*>(webview(opener_id));
   if (opener == nullptr) return Failure{"the web view that opened it has gone"};
   auto& delegate = opener->delegate();
@@ -171,7 +175,9 @@ Result<win32::Win32WebviewObject*> Win32Backend::create_page_window(web::Webview
   options.start_url.clear();
   options.bounds.reset();
   options = delegate.related_webview_options(opener_id, std::move(options));
-  auto window = create_window(WindowSpec{}, page_windows_);
+  WindowSpec spec;
+  spec.size = web::Size{static_cast<double>(size.width), static_cast<double>(size.height)};
+  auto window = create_window(spec, page_windows_);
   if (!window) return Failure{window.error()};
   const web::WindowId window_id = (*window)->id();
   // Known as a page's window before its web view is made, whose host closes and titles it.

@@ -168,6 +168,21 @@ LoadFailure load_failure(std::string url, COREWEBVIEW2_WEB_ERROR_STATUS status) 
   }
 }
 
+// The size the page asked for its window (window.open's width and height, which the engine
+// gives in logical pixels, as a window's size is given here), within reason.
+browsing::PageWindowSize requested_size(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WindowFeatures> features;
+  BOOL has_size = FALSE;
+  UINT32 width = 0;
+  UINT32 height = 0;
+  if (SUCCEEDED(args->get_WindowFeatures(features.put())) && features &&
+      SUCCEEDED(features->get_HasSize(&has_size)) && has_size && SUCCEEDED(features->get_Width(&width)) &&
+      SUCCEEDED(features->get_Height(&height))) {
+    return browsing::page_window_size(width, height);
+  }
+  return browsing::page_window_size(std::nullopt, std::nullopt);
+}
+
 // A window the page waits for: handed over once the client's own web view for it exists, or
 // refused (the page's window.open gives null) when none comes, whatever ends the wait first; the
 // engine hears either way, once.
@@ -707,14 +722,15 @@ void Win32WebviewObject::new_window_requested(ICoreWebView2NewWindowRequestedEve
     args->put_Handled(TRUE);
     return;
   }
+  const auto size = requested_size(args);
   // Made from the loop rather than inside the engine's event: making a web view waits for the
   // engine's answers.
   auto pending = std::make_shared<PendingNewWindow>(ComPtr<ICoreWebView2NewWindowRequestedEventArgs>::share(args),
                                                     std::move(deferral));
   host_.post_to_ui([view = std::weak_ptr<Win32WebviewObject*>(self_), opener_id = id(),
-                    open_window = host_.open_page_window, pending = std::move(pending)] {
+                    open_window = host_.open_page_window, pending = std::move(pending), size] {
     if (auto alive = view.lock(); !alive || !*alive) return;
-    auto made = open_window(opener_id);
+    auto made = open_window(opener_id, size);
     if (!made) {
       std::fprintf(stderr, "a page's window could not be opened: %s\n", made.error().c_str());
       return;

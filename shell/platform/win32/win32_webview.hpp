@@ -47,9 +47,10 @@ struct WebviewHost {
   PostToUi post_to_ui;
   // Opens an address in the user's default browser.
   std::function<void(const std::string&)> open_external;
-  // Makes the web view of a window that a page of `opener` opens, in a window of its own, with
-  // labels of its own and no first address. None: pages open no window of the client's.
-  std::function<Result<Win32WebviewObject*>(web::WebviewId opener)> open_page_window;
+  // Makes the web view of a window that a page of `opener` opens, in a window of its own of
+  // `size` (logical pixels), with labels of its own and no first address. None: pages open no
+  // window of the client's.
+  std::function<Result<Win32WebviewObject*>(web::WebviewId opener, browsing::PageWindowSize size)> open_page_window;
   // How many windows that pages opened are open now.
   std::function<std::size_t()> page_windows_open;
   // In a window a page opened (none elsewhere): the page closes its window (window.close()), and

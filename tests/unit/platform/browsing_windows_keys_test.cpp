@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include "platform/browsing/new_window_rules.hpp"
 #include "platform/browsing/shortcuts.hpp"
 #include "platform/browsing/spelling_languages.hpp"
@@ -37,6 +40,33 @@ TEST(NewWindowRoute, OnlyTheLiveOriginOpensInTheClient) {
   };
   for (const auto& [target, opener, route] : cases) {
     EXPECT_EQ(route_new_window(target, opener, site), route) << target << " from " << opener;
+  }
+}
+
+TEST(PageWindowSize, SidesAskedForWithinReasonAndTheDefaultOtherwise) {
+  struct Case {
+    std::optional<double> width, height;
+    int expected_width, expected_height;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const std::vector<Case> cases = {
+      {300, 200, 300, 200},
+      {std::nullopt, std::nullopt, 800, 640},
+      {std::nullopt, 200, 800, 200},
+      {200, 150, 200, 150},
+      {4000, 4000, 4000, 4000},
+      {199, 149, 800, 640},
+      {4001, 0, 800, 640},
+      {300.4, 199.6, 300, 200},
+      {4294967295.0, 1e300, 800, 640},
+      {nan, -infinity, 800, 640},
+      {-300, infinity, 800, 640},
+  };
+  for (const auto& c : cases) {
+    const PageWindowSize size = page_window_size(c.width, c.height);
+    EXPECT_EQ(size.width, c.expected_width) << c.width.value_or(-1) << "x" << c.height.value_or(-1);
+    EXPECT_EQ(size.height, c.expected_height) << c.width.value_or(-1) << "x" << c.height.value_or(-1);
   }
 }
 
