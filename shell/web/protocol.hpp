@@ -13,6 +13,9 @@ namespace orvik::web {
 inline constexpr std::string_view app_scheme = "orvik";
 // The custom scheme the scheme road of the bridge posts calls to.
 inline constexpr std::string_view ipc_scheme = "ipc";
+// The global function a page posts its calls through on the unix flavour: the GTK backend's
+// web-process extension defines it for each document, bound to that document.
+inline constexpr const char* frame_post_function = "__ORVIK_FRAME_POST__";
 // The largest call a page may send, on either road, in bytes: the text of a posted message or the
 // body of a bridge-scheme request. Local pages send window entries, menus (at most 10,000 items)
 // and image bytes, which the posting road carries as JSON numbers (up to four characters a byte):

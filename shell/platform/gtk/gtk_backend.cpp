@@ -11,7 +11,6 @@
 #include <map>
 #include <mutex>
 
-#include "web/frame_message_protocol.hpp"
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_browser_behaviour.hpp"
 #include "platform/gtk/gtk_engine_environment.hpp"
@@ -25,6 +24,7 @@
 #include "platform/gtk/gtk_tray.hpp"
 #include "platform/gtk/gtk_webview.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/web_extension/frame_message_protocol.hpp"
 #include "platform/page_windows.hpp"
 #include "platform/process.hpp"
 
@@ -162,7 +162,7 @@ WebKitWebContext* GtkBackend::context_for(const std::filesystem::path& data_dire
   // The web-process extension that tells which frame posted a message lives beside the
   // executable.
   if (auto folder = executable_dir()) {
-    const std::string extensions = (*folder / web::web_extensions_folder).string();
+    const std::string extensions = (*folder / gtk::frame_wire::web_extensions_folder).string();
     webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
   }
   contexts_.emplace(data_directory, context);

@@ -4,8 +4,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/gtk/web_extension/frame_message_protocol.hpp"
 #include "support/overloaded.hpp"
-#include "web/frame_message_protocol.hpp"
 #include "web/protocol.hpp"
 
 namespace orvik::platform::gtk {
@@ -19,7 +19,7 @@ void free_string(gpointer text) { delete static_cast<std::string*>(text); }
 // whether it comes as a message to the page or as the answer to one the document posted.
 WebKitUserMessage* delivery_message(web::DocumentId document, web::DocumentDelivery delivery) {
   if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) {
-    return webkit_user_message_new(web::deliver_script_message,
+    return webkit_user_message_new(frame_wire::deliver_script_message,
                                    g_variant_new("(tts)", document.frame, document.token, script->script.c_str()));
   }
   auto& bytes_delivery = std::get<web::BytesDelivery>(delivery);
@@ -28,7 +28,7 @@ WebKitUserMessage* delivery_message(web::DocumentId document, web::DocumentDeliv
   GVariant* array = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
   g_bytes_unref(bytes);
   return webkit_user_message_new(
-      web::deliver_bytes_message,
+      frame_wire::deliver_bytes_message,
       g_variant_new("(tts@ay)", document.frame, document.token, bytes_delivery.function.c_str(), array));
 }
 
@@ -43,7 +43,7 @@ gboolean release_message(gpointer message) {
 // A message whose call went back another way still gets its reply, an empty one, so that the web
 // process lets go of what waits for it.
 gboolean answer_empty_and_release(gpointer message) {
-  webkit_user_message_send_reply(WEBKIT_USER_MESSAGE(message), webkit_user_message_new(web::no_answer_message, nullptr));
+  webkit_user_message_send_reply(WEBKIT_USER_MESSAGE(message), webkit_user_message_new(frame_wire::no_answer_message, nullptr));
   return release_message(message);
 }
 
@@ -140,11 +140,11 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
   const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters) return FALSE;
-  if (g_strcmp0(name, web::message_from_document) == 0) {
+  if (g_strcmp0(name, frame_wire::message_from_document) == 0) {
     self->on_document_message(message, parameters);
-  } else if (g_strcmp0(name, web::document_created_message) == 0) {
+  } else if (g_strcmp0(name, frame_wire::document_created_message) == 0) {
     self->on_document_created(parameters);
-  } else if (g_strcmp0(name, web::document_gone_message) == 0) {
+  } else if (g_strcmp0(name, frame_wire::document_gone_message) == 0) {
     self->on_document_gone(parameters);
   } else {
     return FALSE;

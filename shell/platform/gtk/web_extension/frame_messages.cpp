@@ -20,13 +20,14 @@
 #include <unordered_map>
 #include <utility>
 
-#include "web/frame_message_protocol.hpp"
+#include "platform/gtk/web_extension/frame_message_protocol.hpp"
 #include "web/origin.hpp"
 #include "web/protocol.hpp"
 
 namespace {
 
 namespace protocol = orvik::web;
+namespace wire = orvik::platform::gtk::frame_wire;
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -88,7 +89,7 @@ FrameRecord* current_record(guint64 frame, guint64 token) {
   if (found == frames_by_id.end() || found->second.token != token || token == 0) return nullptr;
   const char* uri = webkit_frame_get_uri(found->second.frame);
   if (origin_of(uri ? uri : "") != found->second.origin) {
-    send_to_view(found->second.page, protocol::document_gone_message, g_variant_new("(tt)", frame, token));
+    send_to_view(found->second.page, wire::document_gone_message, g_variant_new("(tt)", frame, token));
     found->second.token = 0;
     found->second.wake.reset();
     found->second.waiting.clear();
@@ -158,7 +159,7 @@ void post_from_document(JSCValue* body, gpointer data) {
   if (page == nullptr) return;
   GVariant* parameters = g_variant_new("(ssbtt)", text.get(), uri ? uri : "", webkit_frame_is_main_frame(record->frame),
                                        binding->frame, binding->token);
-  webkit_web_page_send_message_to_view(page, webkit_user_message_new(protocol::message_from_document, parameters),
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(wire::message_from_document, parameters),
                                        nullptr, on_message_answered, nullptr);
 }
 
@@ -171,7 +172,7 @@ void forget_frame(gpointer id_pointer, GObject*) {
   const guint64 page = found->second.page;
   const guint64 token = found->second.token;
   frames_by_id.erase(found);
-  if (token != 0) send_to_view(page, protocol::document_gone_message, g_variant_new("(tt)", id, token));
+  if (token != 0) send_to_view(page, wire::document_gone_message, g_variant_new("(tt)", id, token));
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -182,12 +183,12 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   if (fresh) {
     g_object_weak_ref(G_OBJECT(frame), forget_frame, reinterpret_cast<gpointer>(static_cast<guintptr>(id)));
   } else if (record->second.token != 0) {
-    send_to_view(record->second.page, protocol::document_gone_message, g_variant_new("(tt)", id, record->second.token));
+    send_to_view(record->second.page, wire::document_gone_message, g_variant_new("(tt)", id, record->second.token));
   }
   // A new document: what waited for the old one, and the old one's wake-up, go.
   const char* uri = webkit_frame_get_uri(frame);
   record->second = FrameRecord{frame, page_id, token, origin_of(uri ? uri : ""), nullptr, {}};
-  send_to_view(page_id, protocol::document_created_message,
+  send_to_view(page_id, wire::document_created_message,
                g_variant_new("(tbts)", id, webkit_frame_is_main_frame(frame), token, uri ? uri : ""));
 
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
@@ -296,7 +297,7 @@ void queue_delivery(guint64 frame, Delivery delivery) {
 bool receive_delivery(WebKitUserMessage* message) {
   const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (g_strcmp0(name, protocol::deliver_script_message) == 0) {
+  if (g_strcmp0(name, wire::deliver_script_message) == 0) {
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tts)"))) return true;
     guint64 frame = 0;
     guint64 token = 0;
@@ -305,7 +306,7 @@ bool receive_delivery(WebKitUserMessage* message) {
     queue_delivery(frame, Delivery{token, script, nullptr});
     return true;
   }
-  if (g_strcmp0(name, protocol::deliver_bytes_message) == 0) {
+  if (g_strcmp0(name, wire::deliver_bytes_message) == 0) {
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ttsay)"))) return true;
     guint64 frame = 0;
     guint64 token = 0;

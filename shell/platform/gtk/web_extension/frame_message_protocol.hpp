@@ -1,10 +1,10 @@
 #pragma once
-// How pages and the UI process talk on the unix flavour. The GTK backend's web-process extension
-// gives every document its own posting function, bound to that document: a call through a
-// function whose document has left its frame is refused in the web process. Messages carry the
-// document's identity, a frame id and a token drawn at random for the document, and everything
-// the UI process hands to a document names both, so the extension drops it once the frame holds
-// another document.
+// How the GTK backend and its web-process extension talk; private to the two. The extension gives
+// every document its own posting function (named by web::frame_post_function), bound to that
+// document: a call through a function whose document has left its frame is refused in the web
+// process. Messages carry the document's identity, a frame id and a token drawn at random for the
+// document, and everything the UI process hands to a document names both, so the extension drops
+// it once the frame holds another document.
 //
 // Web process -> UI process (user messages to the view):
 //   message_from_document  "(ssbtt)" body, document address, main frame, frame, token
@@ -16,9 +16,8 @@
 //   deliver_bytes          "(ttsay)" frame, token, function script, bytes
 //   no_answer              none      (a reply only: the call was answered another way)
 
-namespace orvik::web {
+namespace orvik::platform::gtk::frame_wire {
 
-inline constexpr const char* frame_post_function = "__ORVIK_FRAME_POST__";
 inline constexpr const char* message_from_document = "orvik-document-message";
 inline constexpr const char* document_created_message = "orvik-document-created";
 inline constexpr const char* document_gone_message = "orvik-document-gone";
@@ -28,4 +27,4 @@ inline constexpr const char* no_answer_message = "orvik-no-answer";
 // The extension's folder, relative to the folder of the executable.
 inline constexpr const char* web_extensions_folder = "web-extensions";
 
-}  // namespace orvik::web
+}  // namespace orvik::platform::gtk::frame_wire
