@@ -22,6 +22,11 @@ WebKitUserMessage* delivery_message(web::DocumentId document, web::DocumentDeliv
     return webkit_user_message_new(frame_wire::deliver_script_message,
                                    g_variant_new("(tts)", document.frame, document.token, script->script.c_str()));
   }
+  if (auto* value = std::get_if<web::CallbackDelivery>(&delivery)) {
+    return webkit_user_message_new(
+        frame_wire::deliver_json_message,
+        g_variant_new("(ttus)", document.frame, document.token, value->callback, value->json.c_str()));
+  }
   auto& bytes_delivery = std::get<web::BytesDelivery>(delivery);
   auto* owned = new std::string(std::move(bytes_delivery.bytes));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(), free_string, owned);

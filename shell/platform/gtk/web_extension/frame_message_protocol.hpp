@@ -13,6 +13,8 @@
 // UI process -> web process (user messages to the page, or the reply to a message_from_document,
 // which travels in one order with them):
 //   deliver_script         "(tts)"   frame, token, script
+//   deliver_json           "(ttus)"  frame, token, callback id, JSON text: the value handed to the
+//                                    page API's callback function (web::run_callback_function)
 //   deliver_bytes          "(ttsay)" frame, token, function script, bytes
 //   no_answer              none      (a reply only: the call was answered another way)
 
@@ -22,6 +24,7 @@ inline constexpr const char* message_from_document = "orvik-document-message";
 inline constexpr const char* document_created_message = "orvik-document-created";
 inline constexpr const char* document_gone_message = "orvik-document-gone";
 inline constexpr const char* deliver_script_message = "orvik-deliver-script";
+inline constexpr const char* deliver_json_message = "orvik-deliver-json";
 inline constexpr const char* deliver_bytes_message = "orvik-deliver-bytes";
 inline constexpr const char* no_answer_message = "orvik-no-answer";
 // The extension's folder, relative to the folder of the executable.

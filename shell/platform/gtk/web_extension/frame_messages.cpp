@@ -1,6 +1,7 @@
 // Web-process extension: gives every document a posting function bound to that document, tells
 // the UI process when documents come and go, and runs what the UI process hands to a document in
-// that document only, as script the document itself runs (so its promise reactions follow at once).
+// that document only, from script the document itself runs (so its promise reactions follow at
+// once): a script, a JSON value for the page API's callback function, or bytes for a function.
 //
 // The UI process's own script messages and script evaluation know neither frames nor documents:
 // a reply would run in whatever document the main frame holds when it arrives, and a function
@@ -36,12 +37,17 @@ struct GBytesUnref {
   void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
 using ValueRef = std::unique_ptr<JSCValue, GObjectUnref>;
+using ContextRef = std::unique_ptr<JSCContext, GObjectUnref>;
 using BytesRef = std::unique_ptr<GBytes, GBytesUnref>;
 
-// One delivery for a document: a script, or a function script and the bytes to call it with.
+// One delivery for a document: a script, a JSON text for a callback, or a function script and the
+// bytes to call it with.
 struct Delivery {
+  enum class Kind { script, json, bytes };
   guint64 token = 0;
-  std::string script;
+  Kind kind = Kind::script;
+  guint32 callback = 0;  // of a JSON delivery
+  std::string text;      // the script, the JSON text or the function script
   BytesRef bytes;
 };
 
@@ -49,10 +55,15 @@ struct FrameRecord {
   WebKitFrame* frame = nullptr;  // not owned: the record goes when the frame goes
   guint64 page = 0;
   guint64 token = 0;
-  std::string origin;  // of the document's address when the token was drawn
+  std::string origin;   // of the document's address when the token was drawn
+  std::string address;  // the last address of the frame seen to have that origin
   // Runs the waiting deliveries from an event listener of the document; made on the first
   // delivery. Deliveries wait only while one runs (a script that spins a nested loop).
   ValueRef wake;
+  // The document's script context and the page API's callback function in it, found on the first
+  // delivery that needs them: a JSON value is handed to that function, with no script to parse.
+  ContextRef context;
+  ValueRef run_callback;
   std::deque<Delivery> waiting;
 };
 
@@ -84,18 +95,26 @@ std::string origin_of(std::string_view address) {
 // own: its frame keeps the token of the document before it, and only its address tells them
 // apart. A document's origin never changes, so an address of another origin is another document;
 // the first time that shows, the document with the token is reported gone.
+// Asked on every call and delivery, so the origin is computed again only when the address has
+// changed since it was last seen.
 FrameRecord* current_record(guint64 frame, guint64 token) {
   auto found = frames_by_id.find(frame);
   if (found == frames_by_id.end() || found->second.token != token || token == 0) return nullptr;
-  const char* uri = webkit_frame_get_uri(found->second.frame);
-  if (origin_of(uri ? uri : "") != found->second.origin) {
-    send_to_view(found->second.page, wire::document_gone_message, g_variant_new("(tt)", frame, token));
-    found->second.token = 0;
-    found->second.wake.reset();
-    found->second.waiting.clear();
+  FrameRecord& record = found->second;
+  const char* uri = webkit_frame_get_uri(record.frame);
+  const std::string_view address = uri ? uri : "";
+  if (address == record.address) return &record;
+  if (origin_of(address) != record.origin) {
+    send_to_view(record.page, wire::document_gone_message, g_variant_new("(tt)", frame, token));
+    record.token = 0;
+    record.wake.reset();
+    record.context.reset();
+    record.run_callback.reset();
+    record.waiting.clear();
     return nullptr;
   }
-  return &found->second;
+  record.address = address;
+  return &record;
 }
 
 guint64 draw_token() {
@@ -187,7 +206,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   }
   // A new document: what waited for the old one, and the old one's wake-up, go.
   const char* uri = webkit_frame_get_uri(frame);
-  record->second = FrameRecord{frame, page_id, token, origin_of(uri ? uri : ""), nullptr, {}};
+  record->second = FrameRecord{frame, page_id, token, origin_of(uri ? uri : ""), uri ? uri : "", nullptr, nullptr, nullptr, {}};
   send_to_view(page_id, wire::document_created_message,
                g_variant_new("(tbts)", id, webkit_frame_is_main_frame(frame), token, uri ? uri : ""));
 
@@ -211,17 +230,46 @@ WebKitScriptWorld* delivery_world() {
   return world;
 }
 
-void run_script(JSCContext* context, const char* script) {
-  JSCValue* result = jsc_context_evaluate(context, script, -1);
+void run_script(JSCContext* context, const std::string& script) {
+  JSCValue* result = jsc_context_evaluate(context, script.c_str(), static_cast<gssize>(script.size()));
   g_object_unref(result);
+  jsc_context_clear_exception(context);
+}
+
+// The page API's callback function of the record's document, looked up until it is there. The
+// page API defines it, read-only, before any page script runs.
+JSCValue* run_callback_of(FrameRecord& record, JSCContext* context) {
+  if (!record.run_callback) {
+    const auto name = protocol::run_callback_function;
+    ValueRef function(jsc_context_evaluate(context, name.data(), static_cast<gssize>(name.size())));
+    jsc_context_clear_exception(context);
+    if (function && jsc_value_is_function(function.get())) record.run_callback = std::move(function);
+  }
+  return record.run_callback.get();
+}
+
+// A JSON value is made by the engine's JSON reader in the document's own context, as the page's
+// JSON.parse would make it, and handed to the callback function as runCallback(id, value) would.
+void call_with_json(FrameRecord& record, JSCContext* context, guint32 callback, const std::string& json) {
+  if (JSCValue* function = run_callback_of(record, context)) {
+    // Held by value: the callback may replace the frame's record (a script that navigates).
+    ValueRef held(JSC_VALUE(g_object_ref(function)));
+    ValueRef value(jsc_value_new_from_json(context, json.c_str()));
+    if (value) {
+      ValueRef id(jsc_value_new_number(context, callback));
+      ValueRef result(jsc_value_function_call(held.get(), JSC_TYPE_VALUE, id.get(), JSC_TYPE_VALUE, value.get(),
+                                              G_TYPE_NONE));
+    }
+  }
   jsc_context_clear_exception(context);
 }
 
 // Bytes travel as data: the function gets them as a Uint8Array, copied once into memory of the
 // script engine (which keeps array buffers in memory of its own), with no script text for the
 // engine to parse.
-void call_with_bytes(JSCContext* context, const char* function_script, const BytesRef& bytes) {
-  ValueRef function(jsc_context_evaluate(context, function_script, -1));
+void call_with_bytes(JSCContext* context, const std::string& function_script, const BytesRef& bytes) {
+  ValueRef function(
+      jsc_context_evaluate(context, function_script.c_str(), static_cast<gssize>(function_script.size())));
   if (jsc_value_is_function(function.get())) {
     gsize size = 0;
     gconstpointer data = g_bytes_get_data(bytes.get(), &size);
@@ -244,17 +292,19 @@ void run_waiting(gpointer frame_id) {
   if (found == frames_by_id.end()) return;
   std::deque<Delivery> batch;
   batch.swap(found->second.waiting);
-  JSCContext* context = webkit_frame_get_js_context(found->second.frame);
+  if (!found->second.context) found->second.context.reset(webkit_frame_get_js_context(found->second.frame));
+  // Held by value: a delivery may replace the frame's record (a script that navigates).
+  const ContextRef context(JSC_CONTEXT(g_object_ref(found->second.context.get())));
   for (auto& delivery : batch) {
     // Deliveries are dropped with their document, also one that left while they waited.
-    if (current_record(frame, delivery.token) == nullptr) continue;
-    if (delivery.bytes) {
-      call_with_bytes(context, delivery.script.c_str(), delivery.bytes);
-    } else {
-      run_script(context, delivery.script.c_str());
+    FrameRecord* record = current_record(frame, delivery.token);
+    if (record == nullptr) continue;
+    switch (delivery.kind) {
+      case Delivery::Kind::script: run_script(context.get(), delivery.text); break;
+      case Delivery::Kind::json: call_with_json(*record, context.get(), delivery.callback, delivery.text); break;
+      case Delivery::Kind::bytes: call_with_bytes(context.get(), delivery.text, delivery.bytes); break;
     }
   }
-  g_object_unref(context);
 }
 
 // A function that dispatches an event, in the document, to a listener that runs `run_waiting`.
@@ -303,7 +353,17 @@ bool receive_delivery(WebKitUserMessage* message) {
     guint64 token = 0;
     const char* script = nullptr;
     g_variant_get(parameters, "(tt&s)", &frame, &token, &script);
-    queue_delivery(frame, Delivery{token, script, nullptr});
+    queue_delivery(frame, Delivery{token, Delivery::Kind::script, 0, script, nullptr});
+    return true;
+  }
+  if (g_strcmp0(name, wire::deliver_json_message) == 0) {
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ttus)"))) return true;
+    guint64 frame = 0;
+    guint64 token = 0;
+    guint32 callback = 0;
+    const char* json = nullptr;
+    g_variant_get(parameters, "(ttu&s)", &frame, &token, &callback, &json);
+    queue_delivery(frame, Delivery{token, Delivery::Kind::json, callback, json, nullptr});
     return true;
   }
   if (g_strcmp0(name, wire::deliver_bytes_message) == 0) {
@@ -313,7 +373,7 @@ bool receive_delivery(WebKitUserMessage* message) {
     const char* function = nullptr;
     GVariant* bytes = nullptr;
     g_variant_get(parameters, "(tt&s@ay)", &frame, &token, &function, &bytes);
-    queue_delivery(frame, Delivery{token, function, BytesRef(g_variant_get_data_as_bytes(bytes))});
+    queue_delivery(frame, Delivery{token, Delivery::Kind::bytes, 0, function, BytesRef(g_variant_get_data_as_bytes(bytes))});
     g_variant_unref(bytes);
     return true;
   }
