@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/gtk/web_extension/frame_message_protocol.hpp"
 #include "support/overloaded.hpp"
@@ -35,6 +37,12 @@ WebKitUserMessage* delivery_message(web::DocumentId document, web::DocumentDeliv
   return webkit_user_message_new(
       frame_wire::deliver_bytes_message,
       g_variant_new("(tts@ay)", document.frame, document.token, bytes_delivery.function.c_str(), array));
+}
+
+// The backend's web views, for the direct channels to find the one a page belongs to.
+std::vector<GtkWebviewObject*>& live_webviews() {
+  static std::vector<GtkWebviewObject*> webviews;
+  return webviews;
 }
 
 // The longest message (with its terminator) whose call is answered through the message's reply.
@@ -91,9 +99,11 @@ GtkWebviewObject::GtkWebviewObject(const UiThread& ui_thread, web::WebviewId id,
   g_object_ref_sink(view_);
   g_object_set_data(G_OBJECT(view_), webview_object_key, this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
+  live_webviews().push_back(this);
 }
 
 GtkWebviewObject::~GtkWebviewObject() {
+  std::erase(live_webviews(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_set_data(G_OBJECT(view_), webview_object_key, nullptr);
   g_object_unref(view_);
@@ -103,8 +113,17 @@ GtkWebviewObject* GtkWebviewObject::of(WebKitWebView* view) {
   return view ? static_cast<GtkWebviewObject*>(g_object_get_data(G_OBJECT(view), webview_object_key)) : nullptr;
 }
 
+GtkWebviewObject* GtkWebviewObject::with_page(guint64 page) {
+  for (GtkWebviewObject* webview : live_webviews()) {
+    if (webkit_web_view_get_page_id(webview->view_) == page) return webview;
+  }
+  return nullptr;
+}
+
 // Only the web process knows which document a frame holds: its extension hands the delivery over
-// when the document is still there, and drops it otherwise.
+// when the document is still there, and drops it otherwise. Deliveries always take the engine's
+// road: it keeps them in one order with everything else the web view is told (an editing command,
+// a zoom, a navigation), so a page sees the effect of a command before its answer.
 void GtkWebviewObject::do_deliver(web::DocumentId document, web::DocumentDelivery delivery) {
   webkit_web_view_send_message_to_page(view_, delivery_message(document, std::move(delivery)), nullptr, nullptr,
                                        nullptr);
@@ -146,7 +165,7 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters) return FALSE;
   if (g_strcmp0(name, frame_wire::message_from_document) == 0) {
-    self->on_document_message(message, parameters);
+    self->on_document_message(parameters, message);
   } else if (g_strcmp0(name, frame_wire::document_created_message) == 0) {
     self->on_document_created(parameters);
   } else if (g_strcmp0(name, frame_wire::document_gone_message) == 0) {
@@ -157,7 +176,17 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
   return TRUE;
 }
 
-void GtkWebviewObject::on_document_message(WebKitUserMessage* message, GVariant* parameters) {
+void GtkWebviewObject::on_channel_message(const char* name, GVariant* parameters) {
+  if (g_strcmp0(name, frame_wire::message_from_document) == 0) {
+    on_document_message(parameters, nullptr);
+  } else if (g_strcmp0(name, frame_wire::document_created_message) == 0) {
+    on_document_created(parameters);
+  } else if (g_strcmp0(name, frame_wire::document_gone_message) == 0) {
+    on_document_gone(parameters);
+  }
+}
+
+void GtkWebviewObject::on_document_message(GVariant* parameters, WebKitUserMessage* message) {
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbtt)"))) return;
   // The extension refuses oversized messages in the page; one that still comes is not copied.
   GVariant* text = g_variant_get_child_value(parameters, 0);
@@ -178,7 +207,7 @@ void GtkWebviewObject::on_document_message(WebKitUserMessage* message, GVariant*
   // The answer keeps the message, text and all, until the call replies: a long message is let go
   // at once (its call takes long enough that the road back is no matter) and answered by delivery.
   std::shared_ptr<MessageReply> reply;
-  if (size <= answered_message_limit) reply = std::make_shared<GtkMessageReply>(message, document);
+  if (message != nullptr && size <= answered_message_limit) reply = std::make_shared<GtkMessageReply>(message, document);
   delegate().message_posted(id(), PostedMessage{body, url, document, main_frame != FALSE, std::move(reply)});
 }
 

@@ -27,6 +27,11 @@ class GtkWebviewObject final : public WebView {
 
   // The web view that owns `view`, if it is one of the backend's.
   static GtkWebviewObject* of(WebKitWebView* view);
+  // The web view whose page in a web process is `page`, if it is one of the backend's.
+  static GtkWebviewObject* with_page(guint64 page);
+
+  // A message of the extension that came on the direct channel.
+  void on_channel_message(const char* name, GVariant* parameters);
 
  private:
   void do_deliver(web::DocumentId document, web::DocumentDelivery delivery) override;
@@ -36,7 +41,8 @@ class GtkWebviewObject final : public WebView {
   void do_apply(const WebviewChange& change) override;
 
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
-  void on_document_message(WebKitUserMessage* message, GVariant* parameters);
+  // `message` is the engine's message to answer, or null for one that came on the channel.
+  void on_document_message(GVariant* parameters, WebKitUserMessage* message);
   void on_document_created(GVariant* parameters);
   void on_document_gone(GVariant* parameters);
 

@@ -10,8 +10,12 @@
 // frame's is refused before anything leaves this process.
 
 #include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -21,6 +25,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/gtk/web_extension/frame_channel.hpp"
 #include "platform/gtk/web_extension/frame_message_protocol.hpp"
 #include "web/origin.hpp"
 #include "web/protocol.hpp"
@@ -70,8 +75,18 @@ struct FrameRecord {
 WebKitWebExtension* the_extension = nullptr;
 // The live frames of this web process by id, with the token of the document each holds.
 std::unordered_map<guint64, FrameRecord> frames_by_id;
+// The direct channel to the UI process; without it (it could not be opened, or it broke) every
+// message goes through the engine. Never both: one road keeps one order.
+std::unique_ptr<orvik::platform::gtk::FrameChannel> the_channel;
+bool channel_broken = false;
+
+bool on_channel() { return the_channel && !channel_broken; }
 
 void send_to_view(guint64 page_id, const char* name, GVariant* parameters) {
+  if (on_channel()) {
+    the_channel->send(page_id, name, parameters);
+    return;
+  }
   WebKitWebPage* page = webkit_web_extension_get_page(the_extension, page_id);
   if (page == nullptr) {
     g_variant_unref(g_variant_ref_sink(parameters));
@@ -178,6 +193,11 @@ void post_from_document(JSCValue* body, gpointer data) {
   if (page == nullptr) return;
   GVariant* parameters = g_variant_new("(ssbtt)", text.get(), uri ? uri : "", webkit_frame_is_main_frame(record->frame),
                                        binding->frame, binding->token);
+  if (on_channel()) {
+    // Answered by delivery on the same channel.
+    the_channel->send(record->page, wire::message_from_document, parameters);
+    return;
+  }
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(wire::message_from_document, parameters),
                                        nullptr, on_message_answered, nullptr);
 }
@@ -344,9 +364,7 @@ void queue_delivery(guint64 frame, Delivery delivery) {
 }
 
 // Runs a delivery message of the UI process; false for a message of another name.
-bool receive_delivery(WebKitUserMessage* message) {
-  const char* name = webkit_user_message_get_name(message);
-  GVariant* parameters = webkit_user_message_get_parameters(message);
+bool receive_delivery(const char* name, GVariant* parameters) {
   if (g_strcmp0(name, wire::deliver_script_message) == 0) {
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tts)"))) return true;
     guint64 frame = 0;
@@ -380,6 +398,10 @@ bool receive_delivery(WebKitUserMessage* message) {
   return false;
 }
 
+bool receive_delivery(WebKitUserMessage* message) {
+  return receive_delivery(webkit_user_message_get_name(message), webkit_user_message_get_parameters(message));
+}
+
 gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
   return receive_delivery(message) ? TRUE : FALSE;
 }
@@ -398,10 +420,44 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
 }
 
+// Opens the direct channel the UI process listens for: `data` names its socket and the secret this
+// process proves itself with. No channel when there is none or it cannot be reached.
+void open_channel(GVariant* data) {
+  if (data == nullptr || !g_variant_is_of_type(data, G_VARIANT_TYPE("(ss)"))) return;
+  const char* name = nullptr;
+  const char* secret = nullptr;
+  g_variant_get(data, "(&s&s)", &name, &secret);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t length = std::strlen(name);
+  if (length + 1 > sizeof address.sun_path) return;
+  // An abstract socket: its name starts with a zero byte and leaves nothing in the file system.
+  std::memcpy(address.sun_path + 1, name, length);
+  // Never waits: a listener whose queue is full (or none at all) leaves this process on the
+  // engine's messages.
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return;
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+    close(fd);
+    return;
+  }
+  the_channel = std::make_unique<orvik::platform::gtk::FrameChannel>(
+      fd, wire::channel_frame_limit,
+      [](guint64, const char* message, GVariant* parameters) { receive_delivery(message, parameters); },
+      [] {
+        // The UI process went: what is left to say goes nowhere.
+        channel_broken = true;
+      });
+  the_channel->send(0, wire::channel_hello_message, g_variant_new_string(secret));
+}
+
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                               GVariant* user_data) {
   the_extension = extension;
+  open_channel(user_data);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
