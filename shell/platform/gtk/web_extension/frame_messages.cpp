@@ -194,7 +194,7 @@ void post_from_document(JSCValue* body, gpointer data) {
   GVariant* parameters = g_variant_new("(ssbtt)", text.get(), uri ? uri : "", webkit_frame_is_main_frame(record->frame),
                                        binding->frame, binding->token);
   if (on_channel()) {
-    // Answered by delivery on the same channel.
+    // Its answer comes as a message to the page, in one order with the engine's other work for it.
     the_channel->send(record->page, wire::message_from_document, parameters);
     return;
   }
@@ -444,7 +444,8 @@ void open_channel(GVariant* data) {
   }
   the_channel = std::make_unique<orvik::platform::gtk::FrameChannel>(
       fd, wire::channel_frame_limit,
-      [](guint64, const char* message, GVariant* parameters) { receive_delivery(message, parameters); },
+      // The UI process sends nothing on it: deliveries come as the engine's messages.
+      [](guint64, const char*, GVariant*) {},
       [] {
         // The UI process went: what is left to say goes nowhere.
         channel_broken = true;
