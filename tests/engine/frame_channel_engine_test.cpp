@@ -48,33 +48,35 @@ bool run_until(Done done) {
 
 struct Received {
   guint64 page;
+  guint64 key;
   std::string name;
   std::string text;
 };
 
 TEST(FrameChannel, FramesOfAProvenConnectionArriveWholeAndInOrder) {
   std::vector<Received> received;
-  FrameChannels channels([&](guint64 page, const char* name, GVariant* parameters) {
-    received.push_back({page, name, g_variant_get_string(parameters, nullptr)});
+  FrameChannels channels([&](guint64 page, guint64 key, const char* name, GVariant* parameters) {
+    received.push_back({page, key, name, g_variant_get_string(parameters, nullptr)});
   });
   GVariant* data = g_variant_ref_sink(channels.extension_data());
   ASSERT_NE(data, nullptr);
   std::string secret;
   bool closed = false;
-  FrameChannel client(connect_to(data, secret), frame_wire::channel_frame_limit, [](guint64, const char*, GVariant*) {},
-                      [&] { closed = true; });
+  FrameChannel client(connect_to(data, secret), frame_wire::channel_frame_limit,
+                      [](guint64, guint64, const char*, GVariant*) {}, [&] { closed = true; });
   g_variant_unref(data);
 
-  client.send(0, frame_wire::channel_hello_message, g_variant_new_string(secret.c_str()));
+  client.send(0, 0, frame_wire::channel_hello_message, g_variant_new_string(secret.c_str()));
   // Small frames several to a read, and one larger than the socket takes at once, written in parts
   // as the socket drains and read straight into its buffer.
   const std::string large(3 * 1024 * 1024 + 7, 'x');
-  client.send(7, "first", g_variant_new_string("a"));
-  client.send(8, "large", g_variant_new_string(large.c_str()));
-  for (int i = 0; i < 100; ++i) client.send(9, "small", g_variant_new_string(std::to_string(i).c_str()));
+  client.send(7, 70, "first", g_variant_new_string("a"));
+  client.send(8, 80, "large", g_variant_new_string(large.c_str()));
+  for (int i = 0; i < 100; ++i) client.send(9, 90, "small", g_variant_new_string(std::to_string(i).c_str()));
   ASSERT_TRUE(run_until([&] { return received.size() == 102; })) << received.size();
 
   EXPECT_EQ(received[0].page, 7u);
+  EXPECT_EQ(received[0].key, 70u);
   EXPECT_EQ(received[0].name, "first");
   EXPECT_EQ(received[1].name, "large");
   EXPECT_EQ(received[1].text, large);
@@ -84,21 +86,22 @@ TEST(FrameChannel, FramesOfAProvenConnectionArriveWholeAndInOrder) {
 
 TEST(FrameChannel, AConnectionWithoutTheSecretIsClosedUnheard) {
   std::vector<Received> received;
-  FrameChannels channels([&](guint64 page, const char* name, GVariant*) { received.push_back({page, name, {}}); });
+  FrameChannels channels(
+      [&](guint64 page, guint64 key, const char* name, GVariant*) { received.push_back({page, key, name, {}}); });
   GVariant* data = g_variant_ref_sink(channels.extension_data());
   ASSERT_NE(data, nullptr);
   for (const bool hello_first : {false, true}) {
     std::string secret;
     bool closed = false;
-    FrameChannel client(connect_to(data, secret), frame_wire::channel_frame_limit, [](guint64, const char*, GVariant*) {},
-                        [&] { closed = true; });
+    FrameChannel client(connect_to(data, secret), frame_wire::channel_frame_limit,
+                        [](guint64, guint64, const char*, GVariant*) {}, [&] { closed = true; });
     // A message before the hello, or a hello with a secret one letter off.
     if (hello_first) {
       secret.back() = secret.back() == '0' ? '1' : '0';
-      client.send(0, frame_wire::channel_hello_message, g_variant_new_string(secret.c_str()));
+      client.send(0, 0, frame_wire::channel_hello_message, g_variant_new_string(secret.c_str()));
     }
-    client.send(3, frame_wire::message_from_document, g_variant_new_string("{}"));
-    client.send(3, frame_wire::document_gone_message, g_variant_new_string("{}"));
+    client.send(3, 0, frame_wire::message_from_document, g_variant_new_string("{}"));
+    client.send(3, 0, frame_wire::document_gone_message, g_variant_new_string("{}"));
     // The listener hangs up; reading the end of the stream closes the client.
     EXPECT_TRUE(run_until([&] { return closed; })) << hello_first;
   }

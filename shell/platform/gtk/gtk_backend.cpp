@@ -170,8 +170,8 @@ WebKitWebContext* GtkBackend::context_for(const std::filesystem::path& data_dire
   }
   if (!frame_channels_) {
     frame_channels_ = std::make_unique<gtk::FrameChannels>(
-        [](guint64 page, const char* name, GVariant* parameters) {
-          if (auto* webview = GtkWebviewObject::with_page(page)) webview->on_channel_message(name, parameters);
+        [](guint64 page, guint64 key, const char* name, GVariant* parameters) {
+          if (auto* webview = GtkWebviewObject::with_page(page)) webview->on_channel_message(key, name, parameters);
         });
   }
   if (GVariant* channel_data = frame_channels_->extension_data()) {

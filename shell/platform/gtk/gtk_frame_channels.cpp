@@ -101,7 +101,9 @@ void FrameChannels::accept_connection() {
     Connection* raw = connection.get();
     connection->channel = std::make_shared<FrameChannel>(
         fd, frame_wire::channel_frame_limit,
-        [this, raw](guint64 page, const char* name, GVariant* parameters) { frame_came(*raw, page, name, parameters); },
+        [this, raw](guint64 page, guint64 key, const char* name, GVariant* parameters) {
+          frame_came(*raw, page, key, name, parameters);
+        },
         [this, raw] {
           raw->closed = true;
           schedule_sweep();
@@ -110,7 +112,8 @@ void FrameChannels::accept_connection() {
   }
 }
 
-void FrameChannels::frame_came(Connection& connection, guint64 page, const char* name, GVariant* parameters) {
+void FrameChannels::frame_came(Connection& connection, guint64 page, guint64 key, const char* name,
+                               GVariant* parameters) {
   if (connection.closed) return;
   if (!connection.proven) {
     const bool hello = g_strcmp0(name, frame_wire::channel_hello_message) == 0 &&
@@ -125,7 +128,7 @@ void FrameChannels::frame_came(Connection& connection, guint64 page, const char*
     }
     return;
   }
-  receive_(page, name, parameters);
+  receive_(page, key, name, parameters);
 }
 
 void FrameChannels::schedule_sweep() {

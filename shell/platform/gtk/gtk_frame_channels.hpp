@@ -18,7 +18,7 @@ namespace orvik::platform::gtk {
 
 class FrameChannels {
  public:
-  using Receive = std::function<void(guint64 page, const char* name, GVariant* parameters)>;
+  using Receive = std::function<void(guint64 page, guint64 key, const char* name, GVariant* parameters)>;
 
   explicit FrameChannels(Receive receive);
   ~FrameChannels();
@@ -39,7 +39,7 @@ class FrameChannels {
   static gboolean on_connection(gint fd, GIOCondition condition, gpointer self);
   static gboolean sweep(gpointer self);
   void accept_connection();
-  void frame_came(Connection& connection, guint64 page, const char* name, GVariant* parameters);
+  void frame_came(Connection& connection, guint64 page, guint64 key, const char* name, GVariant* parameters);
   void schedule_sweep();
 
   Receive receive_;

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_webview.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -38,6 +40,11 @@ WebKitUserMessage* delivery_message(web::DocumentId document, web::DocumentDeliv
       frame_wire::deliver_bytes_message,
       g_variant_new("(tts@ay)", document.frame, document.token, bytes_delivery.function.c_str(), array));
 }
+
+// A web view keeps the keys of its last few web processes, and holds at most this many channel
+// messages while their key is on the way.
+constexpr std::size_t channel_key_limit = 8;
+constexpr std::size_t pending_message_limit = 4096;
 
 // The backend's web views, for the direct channels to find the one a page belongs to.
 std::vector<GtkWebviewObject*>& live_webviews() {
@@ -104,6 +111,7 @@ GtkWebviewObject::GtkWebviewObject(const UiThread& ui_thread, web::WebviewId id,
 
 GtkWebviewObject::~GtkWebviewObject() {
   std::erase(live_webviews(), this);
+  for (auto& message : pending_messages_) g_variant_unref(message.parameters);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_set_data(G_OBJECT(view_), webview_object_key, nullptr);
   g_object_unref(view_);
@@ -170,13 +178,47 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
     self->on_document_created(parameters);
   } else if (g_strcmp0(name, frame_wire::document_gone_message) == 0) {
     self->on_document_gone(parameters);
+  } else if (g_strcmp0(name, frame_wire::channel_page_message) == 0) {
+    self->channel_key_told(parameters);
   } else {
     return FALSE;
   }
   return TRUE;
 }
 
-void GtkWebviewObject::on_channel_message(const char* name, GVariant* parameters) {
+void GtkWebviewObject::on_channel_message(guint64 key, const char* name, GVariant* parameters) {
+  if (std::ranges::find(channel_keys_, key) != channel_keys_.end()) {
+    take_channel_message(name, parameters);
+    return;
+  }
+  // Its key may still be on the way through the engine; a stream of messages that never names a
+  // key of this web view is not kept without end.
+  if (pending_messages_.size() == pending_message_limit) {
+    g_variant_unref(pending_messages_.front().parameters);
+    pending_messages_.pop_front();
+  }
+  pending_messages_.push_back({key, name, g_variant_ref(parameters)});
+}
+
+void GtkWebviewObject::channel_key_told(GVariant* parameters) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)"))) return;
+  guint64 key = 0;
+  g_variant_get(parameters, "(t)", &key);
+  if (channel_keys_.size() == channel_key_limit) channel_keys_.erase(channel_keys_.begin());
+  channel_keys_.push_back(key);
+  std::deque<PendingMessage> pending;
+  pending.swap(pending_messages_);
+  for (auto& message : pending) {
+    if (message.key == key) {
+      take_channel_message(message.name.c_str(), message.parameters);
+      g_variant_unref(message.parameters);
+    } else {
+      pending_messages_.push_back(message);
+    }
+  }
+}
+
+void GtkWebviewObject::take_channel_message(const char* name, GVariant* parameters) {
   if (g_strcmp0(name, frame_wire::message_from_document) == 0) {
     on_document_message(parameters, nullptr);
   } else if (g_strcmp0(name, frame_wire::document_created_message) == 0) {

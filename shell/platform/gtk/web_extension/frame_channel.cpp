@@ -34,8 +34,8 @@ FrameChannel::~FrameChannel() {
   g_free(body_);
 }
 
-void FrameChannel::send(guint64 page, const char* name, GVariant* parameters) {
-  GVariant* frame = g_variant_ref_sink(g_variant_new("(tsv)", page, name, parameters));
+void FrameChannel::send(guint64 page, guint64 key, const char* name, GVariant* parameters) {
+  GVariant* frame = g_variant_ref_sink(g_variant_new("(ttsv)", page, key, name, parameters));
   if (fd_ < 0) {
     g_variant_unref(frame);
     return;
@@ -156,13 +156,14 @@ bool FrameChannel::read_available() {
 }
 
 void FrameChannel::take_frame(GBytes* frame) {
-  GVariant* value = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE("(tsv)"), frame, FALSE));
+  GVariant* value = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE("(ttsv)"), frame, FALSE));
   g_bytes_unref(frame);
   guint64 page = 0;
+  guint64 key = 0;
   const char* name = nullptr;
   GVariant* parameters = nullptr;
-  g_variant_get(value, "(t&sv)", &page, &name, &parameters);
-  receive_(page, name, parameters);
+  g_variant_get(value, "(tt&sv)", &page, &key, &name, &parameters);
+  receive_(page, key, name, parameters);
   g_variant_unref(parameters);
   g_variant_unref(value);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One end of the direct channel between the UI process and a web process (see
 // frame_message_protocol.hpp): a stream socket carrying frames, each a 64-bit length in the
-// host's byte order and a serialized GVariant "(tsv)" (page id, message name, parameters), read and
+// host's byte order and a serialized GVariant "(ttsv)" (page id, page key, message name,
+// parameters), read and
 // written without blocking from the main context of the thread that made it. Frames are sent in
 // the order `send` is called and handed to `receive` in the order they came.
 //
@@ -20,7 +21,7 @@ namespace orvik::platform::gtk {
 class FrameChannel {
  public:
   // A frame as it came; `parameters` lives until the call returns.
-  using Receive = std::function<void(guint64 page, const char* name, GVariant* parameters)>;
+  using Receive = std::function<void(guint64 page, guint64 key, const char* name, GVariant* parameters)>;
   // The peer went or the stream broke: nothing more is sent or received.
   using Closed = std::function<void()>;
 
@@ -31,7 +32,7 @@ class FrameChannel {
   FrameChannel& operator=(const FrameChannel&) = delete;
 
   // Sends a frame; sinks a floating `parameters`. Dropped once the channel is closed.
-  void send(guint64 page, const char* name, GVariant* parameters);
+  void send(guint64 page, guint64 key, const char* name, GVariant* parameters);
   bool is_open() const { return fd_ >= 0; }
 
  private:

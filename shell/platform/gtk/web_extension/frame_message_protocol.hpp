@@ -21,11 +21,17 @@
 // The web process's messages travel on one of two roads, chosen once per web process. The direct
 // channel (frame_channel.hpp): the UI process listens on an abstract stream socket whose name and
 // a secret it hands each web process as the extension's initialization data "(ss)"; the extension
-// connects, sends channel_hello (page 0, the secret as a string) first, and from then on sends
-// every web-process message above as a frame (page id, name, parameters), one order for all of
-// them; a message_from_document then has no reply of its own. A connection that does not open
-// with the secret, from a process of another user, or with a frame past channel_frame_limit is
-// closed. Without the channel (no data, the socket cannot be reached, or it broke) they go as the
+// connects, sends channel_hello (page 0, key 0, the secret as a string) first, and from then on
+// sends every web-process message above as a frame (page id, page key, name, parameters), one order
+// for all of them; a message_from_document then has no reply of its own. A connection that does
+// not open with the secret, from a process of another user, or with a frame past
+// channel_frame_limit is closed.
+//
+// A frame names its page itself, which the engine's messages to a view never need to: so that a
+// web process can speak only for its own pages, the extension draws a key for each page when the
+// page is made and tells it to the page's view as the engine's message channel_page "(t)" key,
+// which the engine delivers to that view and no other. The UI process takes a frame for a view
+// only with a key that view was told; a frame that comes before its key waits for it. Without the channel (no data, the socket cannot be reached, or it broke) they go as the
 // engine's user messages. The UI process's deliveries always go as the engine's messages, which
 // keep them in one order with everything else the engine tells the page (editing commands, zoom,
 // navigation): a command's effect is there before its answer.
@@ -42,6 +48,7 @@ inline constexpr const char* deliver_json_message = "orvik-deliver-json";
 inline constexpr const char* deliver_bytes_message = "orvik-deliver-bytes";
 inline constexpr const char* no_answer_message = "orvik-no-answer";
 inline constexpr const char* channel_hello_message = "orvik-channel-hello";
+inline constexpr const char* channel_page_message = "orvik-channel-page";
 // The largest frame either end takes: far past any message (a call is at most 8 MiB of text; a
 // delivery of bytes is as large as the reply that makes it), only a bound for a stream gone wrong.
 inline constexpr std::size_t channel_frame_limit = std::size_t{1} << 31;

@@ -79,12 +79,20 @@ std::unordered_map<guint64, FrameRecord> frames_by_id;
 // message goes through the engine. Never both: one road keeps one order.
 std::unique_ptr<orvik::platform::gtk::FrameChannel> the_channel;
 bool channel_broken = false;
+// The key of each page of this process, told to the page's view through the engine: the UI
+// process takes a frame for a view only with a key the view was told.
+std::unordered_map<guint64, guint64> page_keys;
 
 bool on_channel() { return the_channel && !channel_broken; }
 
+void send_on_channel(guint64 page_id, const char* name, GVariant* parameters) {
+  const auto key = page_keys.find(page_id);
+  the_channel->send(page_id, key != page_keys.end() ? key->second : 0, name, parameters);
+}
+
 void send_to_view(guint64 page_id, const char* name, GVariant* parameters) {
   if (on_channel()) {
-    the_channel->send(page_id, name, parameters);
+    send_on_channel(page_id, name, parameters);
     return;
   }
   WebKitWebPage* page = webkit_web_extension_get_page(the_extension, page_id);
@@ -195,7 +203,7 @@ void post_from_document(JSCValue* body, gpointer data) {
                                        binding->frame, binding->token);
   if (on_channel()) {
     // Its answer comes as a message to the page, in one order with the engine's other work for it.
-    the_channel->send(record->page, wire::message_from_document, parameters);
+    send_on_channel(record->page, wire::message_from_document, parameters);
     return;
   }
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(wire::message_from_document, parameters),
@@ -418,6 +426,11 @@ void on_message_answered(GObject* page, GAsyncResult* result, gpointer) {
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
+  if (!on_channel()) return;
+  const guint64 key = draw_token();
+  page_keys[webkit_web_page_get_id(page)] = key;
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new(wire::channel_page_message, g_variant_new("(t)", key)), nullptr, nullptr, nullptr);
 }
 
 // Opens the direct channel the UI process listens for: `data` names its socket and the secret this
@@ -445,12 +458,12 @@ void open_channel(GVariant* data) {
   the_channel = std::make_unique<orvik::platform::gtk::FrameChannel>(
       fd, wire::channel_frame_limit,
       // The UI process sends nothing on it: deliveries come as the engine's messages.
-      [](guint64, const char*, GVariant*) {},
+      [](guint64, guint64, const char*, GVariant*) {},
       [] {
         // The UI process went: what is left to say goes nowhere.
         channel_broken = true;
       });
-  the_channel->send(0, wire::channel_hello_message, g_variant_new_string(secret));
+  the_channel->send(0, 0, wire::channel_hello_message, g_variant_new_string(secret));
 }
 
 }  // namespace
