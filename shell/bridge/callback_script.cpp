@@ -1,9 +1,6 @@
 #include "bridge/callback_script.hpp"
 
-#include <algorithm>
-#include <cassert>
 #include <charconv>
-#include <cstdint>
 
 #include "support/json_reading.hpp"
 
@@ -24,83 +21,28 @@ std::string_view trim_json_white_space(std::string_view text) {
   return text;
 }
 
-constexpr std::string_view wrap_open = "JSON.parse('";
-constexpr std::string_view wrap_close = "')";
-
-// Inside the single-quoted literal a backslash and a quote need an escape, and so does a line
-// break: a valid JSON text holds raw line breaks only as white space between tokens, and a raw
-// line break would end the literal with a syntax error.
-std::size_t escaped_length(char c) {
-  return (c == '\\' || c == '\'' || c == '\n' || c == '\r') ? 2 : 1;
-}
-
-std::size_t wrapped_length(std::string_view text) {
-  std::size_t length = wrap_open.size() + wrap_close.size();
-  for (const char c : text) length += escaped_length(c);
-  return length;
-}
-
-// Appends the wrapped form, `wrapped` bytes long, in one pass over a buffer of its final size.
-void append_wrapped(std::string& script, std::string_view text, std::size_t wrapped) {
-  const std::size_t start = script.size();
-  script.resize_and_overwrite(start + wrapped, [&](char* buffer, std::size_t size) {
-    char* out = buffer + start;
-    out = std::copy(wrap_open.begin(), wrap_open.end(), out);
-    for (const char c : text) {
-      switch (c) {
-        case '\\': *out++ = '\\'; *out++ = '\\'; break;
-        case '\'': *out++ = '\\'; *out++ = '\''; break;
-        case '\n': *out++ = '\\'; *out++ = 'n'; break;
-        case '\r': *out++ = '\\'; *out++ = 'r'; break;
-        default: *out++ = c;
-      }
-    }
-    out = std::copy(wrap_close.begin(), wrap_close.end(), out);
-    assert(out == buffer + size);
-    return size;
-  });
-}
-
-constexpr std::string_view template_open = "window.__ORVIK_INTERNALS__.runCallback(";
-constexpr std::string_view template_separator = ", ";
-constexpr std::string_view template_close = ")";
-
-std::string script_head(CallbackId id, std::size_t value_length) {
-  const std::string id_text = std::to_string(id);
-  std::string script;
-  script.reserve(template_open.size() + id_text.size() + template_separator.size() + value_length +
-                 template_close.size());
-  script += template_open;
-  script += id_text;
-  script += template_separator;
-  return script;
+// The JSON text without the white space around it, once it is known to be one complete value.
+Result<std::string_view> checked_json(std::string_view json_text) {
+  if (auto valid = json_reading::check_text(json_text, max_checked_depth); !valid) return Failure{std::move(valid).error()};
+  return trim_json_white_space(json_text);
 }
 
 }  // namespace
 
 Result<std::string> callback_script(CallbackId id, std::string_view json_text) {
-  if (auto valid = json_reading::check_text(json_text, max_checked_depth); !valid) return Failure{std::move(valid).error()};
-  const std::string_view text = trim_json_white_space(json_text);
+  auto text = checked_json(json_text);
+  if (!text) return Failure{std::move(text).error()};
+  return web::callback_script(id, *text);
+}
 
-  const bool wrappable = text.size() > callback_wrap_threshold && (text.front() == '{' || text.front() == '[');
-  const std::size_t wrapped = wrappable ? wrapped_length(text) : 0;
-  if (wrappable && wrapped < callback_wrap_limit) {
-    std::string script = script_head(id, wrapped);
-    append_wrapped(script, text, wrapped);
-    script += template_close;
-    return script;
-  }
-  std::string script = script_head(id, text.size());
-  script += text;
-  script += template_close;
-  return script;
+Result<web::CallbackDelivery> callback_delivery(CallbackId id, std::string_view json_text) {
+  auto text = checked_json(json_text);
+  if (!text) return Failure{std::move(text).error()};
+  return web::CallbackDelivery{id, std::string(*text)};
 }
 
 std::string plain_callback_script(CallbackId id, std::string_view fragment) {
-  std::string script = script_head(id, fragment.size());
-  script += fragment;
-  script += template_close;
-  return script;
+  return web::plain_callback_script(id, fragment);
 }
 
 // An indexed loop into a preallocated array: several times faster than Array.from on millions of

@@ -1,7 +1,8 @@
 #pragma once
 // The script that hands a value to a page-side callback function:
-// "window.__ORVIK_INTERNALS__.runCallback(ID, VALUE)". Used by the posting road, channels and
-// events.
+// "window.__ORVIK_INTERNALS__.runCallback(ID, VALUE)" (built by web/callback_script), and the
+// same value as data for backends that hand it over without a script. Used by the posting road,
+// channels and events.
 
 #include <cstddef>
 #include <string>
@@ -9,21 +10,22 @@
 
 #include "bridge/call.hpp"
 #include "support/result.hpp"
+#include "web/callback_script.hpp"
+#include "web/document.hpp"
 
 namespace orvik::bridge {
 
-// A JSON object or array longer than this many bytes is handed to the page as a JSON.parse call
-// on a string literal, which engines read faster than a large object literal.
-inline constexpr std::size_t callback_wrap_threshold = 10240;
-// A wrapped text of this many bytes or more would exceed the engines' string length limit, so the
-// plain JSON text is used instead.
-inline constexpr std::size_t callback_wrap_limit = (std::size_t{1} << 30) - 2;
+using web::callback_wrap_limit;
+using web::callback_wrap_threshold;
 
 // `json_text` must be one complete JSON value (white space around it is dropped); otherwise this
 // fails with the JSON reader's message. A text longer than `callback_wrap_threshold` bytes that
 // begins with "{" or "[" is wrapped as JSON.parse('…'), with "\" and "'" escaped and line breaks
 // written as escapes, unless the wrapped form would reach `callback_wrap_limit` bytes.
 [[nodiscard]] Result<std::string> callback_script(CallbackId id, std::string_view json_text);
+
+// The value of `json_text` for the callback `id` as data, checked as `callback_script` checks it.
+[[nodiscard]] Result<web::CallbackDelivery> callback_delivery(CallbackId id, std::string_view json_text);
 
 // The same template filled with a ready script fragment, unchecked and never wrapped.
 [[nodiscard]] std::string plain_callback_script(CallbackId id, std::string_view fragment);

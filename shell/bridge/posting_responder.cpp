@@ -12,14 +12,15 @@ namespace orvik::bridge {
 
 namespace {
 
-void deliver_by_script(const PostingCall& call, CallbackId target, std::string_view json_text,
-                       const DeliverToCaller& deliver) {
-  auto script = callback_script(target, json_text);
-  if (script) {
-    deliver(web::ScriptDelivery{std::move(script).value()});
+// The value goes to the page as data: the backend hands it to the page's callback without a
+// script for the engine to parse.
+void deliver_json(const PostingCall& call, CallbackId target, std::string_view json_text, const DeliverToCaller& deliver) {
+  auto value = callback_delivery(target, json_text);
+  if (value) {
+    deliver(std::move(value).value());
     return;
   }
-  const std::string reason = boost::json::serialize(boost::json::string_view(script.error()));
+  const std::string reason = boost::json::serialize(boost::json::string_view(value.error()));
   deliver(web::ScriptDelivery{plain_callback_script(call.error, reason)});
 }
 
@@ -33,7 +34,7 @@ void deliver_posting_reply(const PostingCall& call, CallReply reply, const Deliv
       through_channel && call.command != web::channel_fetch_command && !call.custom_protocol_ipc_blocked;
 
   if (auto* failure = std::get_if<CallReply::Error>(&reply.outcome)) {
-    deliver_by_script(call, call.error, boost::json::serialize(failure->value), deliver);
+    deliver_json(call, call.error, boost::json::serialize(failure->value), deliver);
     return;
   }
   auto& body = std::get<CallReply::Ok>(reply.outcome).body;
@@ -42,7 +43,7 @@ void deliver_posting_reply(const PostingCall& call, CallReply reply, const Deliv
       through_channel(call.callback, std::move(body));
       return;
     }
-    deliver_by_script(call, call.callback, json->text, deliver);
+    deliver_json(call, call.callback, json->text, deliver);
     return;
   }
   if (channel_may_carry) {

@@ -1,6 +1,6 @@
 #pragma once
 // The reply of a call that came by the posting road goes back to the document that posted it: a
-// callback script for the success or the failure id, bytes as data for the success callback, or,
+// JSON value (as data) for the success or the failure id, bytes as data for the success callback, or,
 // for large JSON and for bytes, a response channel when one may carry it.
 
 #include <functional>
@@ -28,15 +28,15 @@ struct PostingCall {
 };
 
 // Delivers `reply`:
-// - an error: the error value as JSON, by callback script to the failure id;
+// - an error: the error value as JSON, as a callback delivery (data) to the failure id;
 // - ok JSON text: through a channel when it begins with "{" or "[" and a channel may carry it,
-//   otherwise by callback script to the success id;
+//   otherwise as a callback delivery to the success id;
 // - ok bytes: through a channel when one may carry it, otherwise as data that the page turns into
 //   an array of numbers for the success id (the value a callback script with the bytes as a JSON
 //   array gives, without a script of numbers for the engine to parse).
 // A channel may carry a reply unless the command is the channel fetch, the page has given up the
-// scheme road, or `through_channel` is empty. When a callback script cannot be built (the reply's
-// JSON text is not valid JSON), the reason goes to the failure id as a JSON string instead.
+// scheme road, or `through_channel` is empty. When the reply's JSON text is not valid JSON, the
+// reason goes to the failure id as a JSON string instead, by callback script.
 void deliver_posting_reply(const PostingCall& call, CallReply reply, const DeliverToCaller& deliver,
                            const SendThroughChannel& through_channel);
 

@@ -46,10 +46,15 @@ struct DocumentRef {
 struct ScriptDelivery {  // a script run in the document's context
   std::string script;
 };
+struct CallbackDelivery {  // a JSON value handed to the page API's runCallback(callback, value)
+  std::uint32_t callback = 0;
+  std::string json;  // one complete JSON text, without white space around it
+};
 struct BytesDelivery {  // `function` (a script that evaluates to a function) called with the bytes as a Uint8Array
   std::string function;
   std::string bytes;
 };
-using DocumentDelivery = std::variant<ScriptDelivery, BytesDelivery>;
+// A backend that hands a document only scripts runs web::callback_script for a CallbackDelivery.
+using DocumentDelivery = std::variant<ScriptDelivery, CallbackDelivery, BytesDelivery>;
 
 }  // namespace orvik::web

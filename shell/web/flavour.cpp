@@ -1,6 +1,6 @@
 #include "web/flavour.hpp"
 
-#include "web/frame_message_protocol.hpp"
+#include "web/protocol.hpp"
 
 namespace orvik::web {
 

@@ -13,11 +13,17 @@ namespace orvik::web {
 inline constexpr std::string_view app_scheme = "orvik";
 // The custom scheme the scheme road of the bridge posts calls to.
 inline constexpr std::string_view ipc_scheme = "ipc";
+// The global function a page posts its calls through on the unix flavour: the GTK backend's
+// web-process extension defines it for each document, bound to that document.
+inline constexpr const char* frame_post_function = "__ORVIK_FRAME_POST__";
 // The largest call a page may send, on either road, in bytes: the text of a posted message or the
 // body of a bridge-scheme request. Local pages send window entries, menus (at most 10,000 items)
 // and image bytes, which the posting road carries as JSON numbers (up to four characters a byte):
 // 8 MiB holds a 512 x 512 RGBA image twice over. What exceeds it is refused unread.
 inline constexpr std::size_t call_message_limit = std::size_t{8} * 1024 * 1024;
+// The page API's function that hands a value to a page-side callback: runCallback(id, value).
+// Replies, channel messages and events reach the page through it.
+inline constexpr std::string_view run_callback_function = "window.__ORVIK_INTERNALS__.runCallback";
 // The command a page sends to fetch a channel's parked data. Every caller may send it: the
 // permission check lets it through, and its answer never travels through a channel itself.
 inline constexpr std::string_view channel_fetch_command = "plugin:__ORVIK_CHANNEL__|fetch";

@@ -17,6 +17,7 @@ TEST_F(EngineTest, LocalPageUsesThePageApiAgainstTheFamilies) {
       R"(PAGE-API {"namespaces":"app core dpi event image menu mocks path tray webview webviewWindow window",)"
       R"("core":[true,"asset://localhost/%2Ftmp%2Fa%20b.png"],"path":"/ :",)"
       R"("dpiEcho":{"size":{"Logical":{"width":1.5,"height":2}},"at":{"Physical":{"x":-3,"y":4}}},)"
+      R"("ownValue":[true,true,"list,__proto__",true],)"
       R"("dpiConverted":{"Physical":{"width":125,"height":63}},)"
       R"("channel":["a","long 9998","c"],)"
       // Only the emit to the window target reaches the window's subscription, and only before it ends.

@@ -59,9 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bridge::PostingCall{ready.request.command, ready.request.callback, ready.request.error,
                           ready.custom_protocol_ipc_blocked},
       [&scripts](orvik::web::DocumentDelivery delivery) {
-        // A JSON reply is always delivered by script, never as bytes.
-        require(std::holds_alternative<orvik::web::ScriptDelivery>(delivery));
-        scripts.push_back(std::move(std::get<orvik::web::ScriptDelivery>(delivery).script));
+        // A JSON reply is always delivered as a JSON value, never as bytes.
+        require(std::holds_alternative<orvik::web::CallbackDelivery>(delivery));
+        const auto& value = std::get<orvik::web::CallbackDelivery>(delivery);
+        scripts.push_back(orvik::web::callback_script(value.callback, value.json));
       },
       [&channel_sends](bridge::CallbackId, bridge::ReplyBody) { ++channel_sends; });
   const std::string payload = boost::json::serialize(std::get<boost::json::value>(ready.request.body));

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "headless_shell.hpp"
+#include "web/callback_script.hpp"
 #include "web/protocol.hpp"
 
 namespace orvik {
@@ -53,7 +54,8 @@ class RecordingReply final : public platform::MessageReply {
   bool send(web::DocumentDelivery& delivery) override {
     if (sent_) return false;
     sent_ = true;
-    log_.push_back("answer: " + std::get<web::ScriptDelivery>(delivery).script);
+    const auto& value = std::get<web::CallbackDelivery>(delivery);
+    log_.push_back("answer: " + web::callback_script(value.callback, value.json));
     return true;
   }
 

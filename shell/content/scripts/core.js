@@ -22,13 +22,26 @@
     callbacks.delete(id)
   }
 
+  // Random identifiers, drawn from the engine a batch at a time: every call takes two.
+  const drawn = new Uint32Array(64)
+  let unused = 0
+
+  function drawId() {
+    if (unused === 0) {
+      crypto.getRandomValues(drawn)
+      unused = drawn.length
+    }
+    const id = drawn[drawn.length - unused]
+    unused -= 1
+    return id
+  }
+
   function transformCallback(callback, once = false) {
     // Drawn until free: with thousands of calls in flight two draws meet now and then, and the
     // later one would take the earlier call's answer.
-    const draw = new Uint32Array(1)
     let id
     do {
-      id = crypto.getRandomValues(draw)[0]
+      id = drawId()
     } while (callbacks.has(id))
     callbacks.set(id, (data) => {
       if (once) {

@@ -11,11 +11,11 @@
 #include <map>
 #include <mutex>
 
-#include "web/frame_message_protocol.hpp"
 #include "platform/gtk/gtk_application_icon.hpp"
 #include "platform/gtk/gtk_browser_behaviour.hpp"
 #include "platform/gtk/gtk_engine_environment.hpp"
 #include "platform/gtk/gtk_file_drops.hpp"
+#include "platform/gtk/gtk_frame_channels.hpp"
 #include "platform/gtk/gtk_menu.hpp"
 #include "platform/gtk/gtk_offline_recovery.hpp"
 #include "platform/gtk/gtk_program_identity.hpp"
@@ -25,6 +25,7 @@
 #include "platform/gtk/gtk_tray.hpp"
 #include "platform/gtk/gtk_webview.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/web_extension/frame_message_protocol.hpp"
 #include "platform/page_windows.hpp"
 #include "platform/process.hpp"
 
@@ -71,6 +72,8 @@ class GtkBackend final : public Platform {
   std::map<WebKitWebContext*, std::vector<std::string>> context_schemes_;
   gtk::BrowserBehaviour browser_;
   PageWindows page_windows_;
+  // The direct channels to the web processes of every context, made with the first context.
+  std::unique_ptr<gtk::FrameChannels> frame_channels_;
 
   std::mutex queue_mutex_;
   std::deque<std::function<void()>> queue_;
@@ -162,8 +165,17 @@ WebKitWebContext* GtkBackend::context_for(const std::filesystem::path& data_dire
   // The web-process extension that tells which frame posted a message lives beside the
   // executable.
   if (auto folder = executable_dir()) {
-    const std::string extensions = (*folder / web::web_extensions_folder).string();
+    const std::string extensions = (*folder / gtk::frame_wire::web_extensions_folder).string();
     webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
+  }
+  if (!frame_channels_) {
+    frame_channels_ = std::make_unique<gtk::FrameChannels>(
+        [](guint64 page, guint64 key, const char* name, GVariant* parameters) {
+          if (auto* webview = GtkWebviewObject::with_page(page)) webview->on_channel_message(key, name, parameters);
+        });
+  }
+  if (GVariant* channel_data = frame_channels_->extension_data()) {
+    webkit_web_context_set_web_extensions_initialization_user_data(context, channel_data);
   }
   contexts_.emplace(data_directory, context);
   browser_.attach_context(context, data_directory);

@@ -1,11 +1,15 @@
 #include "platform/gtk/gtk_webview.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
+#include "platform/gtk/web_extension/frame_message_protocol.hpp"
 #include "support/overloaded.hpp"
-#include "web/frame_message_protocol.hpp"
 #include "web/protocol.hpp"
 
 namespace orvik::platform::gtk {
@@ -19,8 +23,13 @@ void free_string(gpointer text) { delete static_cast<std::string*>(text); }
 // whether it comes as a message to the page or as the answer to one the document posted.
 WebKitUserMessage* delivery_message(web::DocumentId document, web::DocumentDelivery delivery) {
   if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) {
-    return webkit_user_message_new(web::deliver_script_message,
+    return webkit_user_message_new(frame_wire::deliver_script_message,
                                    g_variant_new("(tts)", document.frame, document.token, script->script.c_str()));
+  }
+  if (auto* value = std::get_if<web::CallbackDelivery>(&delivery)) {
+    return webkit_user_message_new(
+        frame_wire::deliver_json_message,
+        g_variant_new("(ttus)", document.frame, document.token, value->callback, value->json.c_str()));
   }
   auto& bytes_delivery = std::get<web::BytesDelivery>(delivery);
   auto* owned = new std::string(std::move(bytes_delivery.bytes));
@@ -28,8 +37,19 @@ WebKitUserMessage* delivery_message(web::DocumentId document, web::DocumentDeliv
   GVariant* array = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
   g_bytes_unref(bytes);
   return webkit_user_message_new(
-      web::deliver_bytes_message,
+      frame_wire::deliver_bytes_message,
       g_variant_new("(tts@ay)", document.frame, document.token, bytes_delivery.function.c_str(), array));
+}
+
+// A web view keeps the keys of its last few web processes, and holds at most this many channel
+// messages while their key is on the way.
+constexpr std::size_t channel_key_limit = 8;
+constexpr std::size_t pending_message_limit = 4096;
+
+// The backend's web views, for the direct channels to find the one a page belongs to.
+std::vector<GtkWebviewObject*>& live_webviews() {
+  static std::vector<GtkWebviewObject*> webviews;
+  return webviews;
 }
 
 // The longest message (with its terminator) whose call is answered through the message's reply.
@@ -43,7 +63,7 @@ gboolean release_message(gpointer message) {
 // A message whose call went back another way still gets its reply, an empty one, so that the web
 // process lets go of what waits for it.
 gboolean answer_empty_and_release(gpointer message) {
-  webkit_user_message_send_reply(WEBKIT_USER_MESSAGE(message), webkit_user_message_new(web::no_answer_message, nullptr));
+  webkit_user_message_send_reply(WEBKIT_USER_MESSAGE(message), webkit_user_message_new(frame_wire::no_answer_message, nullptr));
   return release_message(message);
 }
 
@@ -86,9 +106,12 @@ GtkWebviewObject::GtkWebviewObject(const UiThread& ui_thread, web::WebviewId id,
   g_object_ref_sink(view_);
   g_object_set_data(G_OBJECT(view_), webview_object_key, this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
+  live_webviews().push_back(this);
 }
 
 GtkWebviewObject::~GtkWebviewObject() {
+  std::erase(live_webviews(), this);
+  for (auto& message : pending_messages_) g_variant_unref(message.parameters);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_set_data(G_OBJECT(view_), webview_object_key, nullptr);
   g_object_unref(view_);
@@ -98,8 +121,17 @@ GtkWebviewObject* GtkWebviewObject::of(WebKitWebView* view) {
   return view ? static_cast<GtkWebviewObject*>(g_object_get_data(G_OBJECT(view), webview_object_key)) : nullptr;
 }
 
+GtkWebviewObject* GtkWebviewObject::with_page(guint64 page) {
+  for (GtkWebviewObject* webview : live_webviews()) {
+    if (webkit_web_view_get_page_id(webview->view_) == page) return webview;
+  }
+  return nullptr;
+}
+
 // Only the web process knows which document a frame holds: its extension hands the delivery over
-// when the document is still there, and drops it otherwise.
+// when the document is still there, and drops it otherwise. Deliveries always take the engine's
+// road: it keeps them in one order with everything else the web view is told (an editing command,
+// a zoom, a navigation), so a page sees the effect of a command before its answer.
 void GtkWebviewObject::do_deliver(web::DocumentId document, web::DocumentDelivery delivery) {
   webkit_web_view_send_message_to_page(view_, delivery_message(document, std::move(delivery)), nullptr, nullptr,
                                        nullptr);
@@ -140,19 +172,63 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
   const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters) return FALSE;
-  if (g_strcmp0(name, web::message_from_document) == 0) {
-    self->on_document_message(message, parameters);
-  } else if (g_strcmp0(name, web::document_created_message) == 0) {
+  if (g_strcmp0(name, frame_wire::message_from_document) == 0) {
+    self->on_document_message(parameters, message);
+  } else if (g_strcmp0(name, frame_wire::document_created_message) == 0) {
     self->on_document_created(parameters);
-  } else if (g_strcmp0(name, web::document_gone_message) == 0) {
+  } else if (g_strcmp0(name, frame_wire::document_gone_message) == 0) {
     self->on_document_gone(parameters);
+  } else if (g_strcmp0(name, frame_wire::channel_page_message) == 0) {
+    self->channel_key_told(parameters);
   } else {
     return FALSE;
   }
   return TRUE;
 }
 
-void GtkWebviewObject::on_document_message(WebKitUserMessage* message, GVariant* parameters) {
+void GtkWebviewObject::on_channel_message(guint64 key, const char* name, GVariant* parameters) {
+  if (std::ranges::find(channel_keys_, key) != channel_keys_.end()) {
+    take_channel_message(name, parameters);
+    return;
+  }
+  // Its key may still be on the way through the engine; a stream of messages that never names a
+  // key of this web view is not kept without end.
+  if (pending_messages_.size() == pending_message_limit) {
+    g_variant_unref(pending_messages_.front().parameters);
+    pending_messages_.pop_front();
+  }
+  pending_messages_.push_back({key, name, g_variant_ref(parameters)});
+}
+
+void GtkWebviewObject::channel_key_told(GVariant* parameters) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)"))) return;
+  guint64 key = 0;
+  g_variant_get(parameters, "(t)", &key);
+  if (channel_keys_.size() == channel_key_limit) channel_keys_.erase(channel_keys_.begin());
+  channel_keys_.push_back(key);
+  std::deque<PendingMessage> pending;
+  pending.swap(pending_messages_);
+  for (auto& message : pending) {
+    if (message.key == key) {
+      take_channel_message(message.name.c_str(), message.parameters);
+      g_variant_unref(message.parameters);
+    } else {
+      pending_messages_.push_back(message);
+    }
+  }
+}
+
+void GtkWebviewObject::take_channel_message(const char* name, GVariant* parameters) {
+  if (g_strcmp0(name, frame_wire::message_from_document) == 0) {
+    on_document_message(parameters, nullptr);
+  } else if (g_strcmp0(name, frame_wire::document_created_message) == 0) {
+    on_document_created(parameters);
+  } else if (g_strcmp0(name, frame_wire::document_gone_message) == 0) {
+    on_document_gone(parameters);
+  }
+}
+
+void GtkWebviewObject::on_document_message(GVariant* parameters, WebKitUserMessage* message) {
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbtt)"))) return;
   // The extension refuses oversized messages in the page; one that still comes is not copied.
   GVariant* text = g_variant_get_child_value(parameters, 0);
@@ -173,7 +249,7 @@ void GtkWebviewObject::on_document_message(WebKitUserMessage* message, GVariant*
   // The answer keeps the message, text and all, until the call replies: a long message is let go
   // at once (its call takes long enough that the road back is no matter) and answered by delivery.
   std::shared_ptr<MessageReply> reply;
-  if (size <= answered_message_limit) reply = std::make_shared<GtkMessageReply>(message, document);
+  if (message != nullptr && size <= answered_message_limit) reply = std::make_shared<GtkMessageReply>(message, document);
   delegate().message_posted(id(), PostedMessage{body, url, document, main_frame != FALSE, std::move(reply)});
 }
 

@@ -4,7 +4,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/webview.hpp"
 
@@ -27,6 +30,12 @@ class GtkWebviewObject final : public WebView {
 
   // The web view that owns `view`, if it is one of the backend's.
   static GtkWebviewObject* of(WebKitWebView* view);
+  // The web view whose page in a web process is `page`, if it is one of the backend's.
+  static GtkWebviewObject* with_page(guint64 page);
+
+  // A message of the extension that came on the direct channel, for this web view's page as long
+  // as `key` is one the page told this web view through the engine.
+  void on_channel_message(guint64 key, const char* name, GVariant* parameters);
 
  private:
   void do_deliver(web::DocumentId document, web::DocumentDelivery delivery) override;
@@ -36,14 +45,26 @@ class GtkWebviewObject final : public WebView {
   void do_apply(const WebviewChange& change) override;
 
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
-  void on_document_message(WebKitUserMessage* message, GVariant* parameters);
+  // `message` is the engine's message to answer, or null for one that came on the channel.
+  void on_document_message(GVariant* parameters, WebKitUserMessage* message);
   void on_document_created(GVariant* parameters);
   void on_document_gone(GVariant* parameters);
+  void take_channel_message(const char* name, GVariant* parameters);
+  void channel_key_told(GVariant* parameters);
 
   WebKitWebView* view_;
   WebviewOptions options_;
   PlaceWidget place_;
   std::optional<DocumentInfo> main_document_;
+  // The keys this web view's pages told it (a page in a new web process tells a new one).
+  std::vector<guint64> channel_keys_;
+  // Channel messages that came before the key they name, in the order they came.
+  struct PendingMessage {
+    guint64 key;
+    std::string name;
+    GVariant* parameters;  // owned
+  };
+  std::deque<PendingMessage> pending_messages_;
 };
 
 }  // namespace orvik::platform::gtk

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "support/overloaded.hpp"
+#include "web/callback_script.hpp"
 
 namespace orvik::platform {
 namespace {
@@ -19,6 +20,7 @@ std::string bytes_as_numbers(std::string_view bytes) {
 
 std::string as_script(web::DocumentDelivery delivery) {
   if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) return std::move(script->script);
+  if (auto* value = std::get_if<web::CallbackDelivery>(&delivery)) return web::callback_script(value->callback, value->json);
   const auto& bytes = std::get<web::BytesDelivery>(delivery);
   return "(" + bytes.function + ")(new Uint8Array(" + bytes_as_numbers(bytes.bytes) + "))";
 }

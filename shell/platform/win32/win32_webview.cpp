@@ -13,6 +13,7 @@
 #include "platform/offline/offline_page_link.hpp"
 #include "platform/win32/win32_resize_borders.hpp"
 #include "support/try.hpp"
+#include "web/callback_script.hpp"
 #include "web/flavour.hpp"
 
 namespace orvik::platform::win32 {
@@ -121,6 +122,7 @@ std::string base64(std::string_view bytes) {
 // The engine evaluates scripts only: bytes travel as base64 text and become a Uint8Array again.
 std::string as_script(web::DocumentDelivery delivery) {
   if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) return std::move(script->script);
+  if (auto* value = std::get_if<web::CallbackDelivery>(&delivery)) return web::callback_script(value->callback, value->json);
   const auto& bytes = std::get<web::BytesDelivery>(delivery);
   return "(" + bytes.function + ")(Uint8Array.from(atob(\"" + base64(bytes.bytes) +
          "\"), function (c) { return c.charCodeAt(0); }))";

@@ -33,6 +33,11 @@ TEST(CallbackScript, FillsTheTemplateWithTheIdAndTheTrimmedValue) {
     auto script = callback_script(test.id, test.json);
     ASSERT_TRUE(script) << test.json << ": " << script.error();
     EXPECT_EQ(*script, test.script);
+    // The same value as data: the id and the text the script holds.
+    auto value = callback_delivery(test.id, test.json);
+    ASSERT_TRUE(value) << test.json;
+    EXPECT_EQ(value->callback, test.id);
+    EXPECT_EQ(web::callback_script(value->callback, value->json), test.script);
   }
 }
 
@@ -42,6 +47,7 @@ TEST(CallbackScript, RejectsATextThatIsNotOneJsonValue) {
   for (const auto& text : texts) {
     auto script = callback_script(1, text);
     EXPECT_FALSE(script) << text.substr(0, 20);
+    EXPECT_FALSE(callback_delivery(1, text)) << text.substr(0, 20);
   }
   auto script = callback_script(1, "[1,]");
   ASSERT_FALSE(script);

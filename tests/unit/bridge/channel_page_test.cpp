@@ -26,7 +26,12 @@ globalThis.console = {
   error: (...parts) => test.errors.push(parts.map(String).join(' ')),
   log() {},
 }
-globalThis.crypto = { getRandomValues(array) { array[0] = test.nextRandom++; return array } }
+globalThis.crypto = {
+  getRandomValues(array) {
+    for (let i = 0; i < array.length; i++) array[i] = test.nextRandom++
+    return array
+  },
+}
 globalThis.queueMicrotask = (fn) => test.microtasks.push(fn)
 globalThis.setTimeout = () => {}
 )js";

@@ -1,4 +1,5 @@
 #include "bridge/posting_responder.hpp"
+#include "web/callback_script.hpp"
 #include "web/protocol.hpp"
 
 #include "script_page.hpp"
@@ -32,6 +33,9 @@ struct ResponderRecorder {
     return [this](web::DocumentDelivery delivery) {
       if (auto* script = std::get_if<web::ScriptDelivery>(&delivery)) {
         scripts.push_back(std::move(script->script));
+      } else if (auto* value = std::get_if<web::CallbackDelivery>(&delivery)) {
+        // As a backend that runs only scripts hands it over.
+        scripts.push_back(web::callback_script(value->callback, value->json));
       } else {
         bytes.push_back(std::move(std::get<web::BytesDelivery>(delivery)));
       }

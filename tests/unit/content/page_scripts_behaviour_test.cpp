@@ -69,7 +69,7 @@ globalThis.console = {
 }
 globalThis.crypto = {
   getRandomValues(array) {
-    array[0] = test.nextRandom++
+    for (let i = 0; i < array.length; i++) array[i] = test.nextRandom++
     return array
   },
 }
@@ -272,7 +272,7 @@ TEST(PageScripts, ACallbackIdentifierInUseIsDrawnAgain) {
   page.run(R"(
     var internals = window.__ORVIK_INTERNALS__
     var draws = [7, 7, 7, 8]
-    crypto.getRandomValues = (array) => { array[0] = draws.shift(); return array }
+    crypto.getRandomValues = (array) => { array.set(draws.splice(0, array.length)); return array }
     var seen = []
     var first = internals.transformCallback((data) => seen.push('first ' + data), true)
     var second = internals.transformCallback((data) => seen.push('second ' + data), true)

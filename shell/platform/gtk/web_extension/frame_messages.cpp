@@ -1,6 +1,7 @@
 // Web-process extension: gives every document a posting function bound to that document, tells
 // the UI process when documents come and go, and runs what the UI process hands to a document in
-// that document only, as script the document itself runs (so its promise reactions follow at once).
+// that document only, from script the document itself runs (so its promise reactions follow at
+// once): a script, a JSON value for the page API's callback function, or bytes for a function.
 //
 // The UI process's own script messages and script evaluation know neither frames nor documents:
 // a reply would run in whatever document the main frame holds when it arrives, and a function
@@ -10,8 +11,12 @@
 
 #include <malloc.h>
 #include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -21,13 +26,15 @@
 #include <unordered_map>
 #include <utility>
 
-#include "web/frame_message_protocol.hpp"
+#include "platform/gtk/web_extension/frame_channel.hpp"
+#include "platform/gtk/web_extension/frame_message_protocol.hpp"
 #include "web/origin.hpp"
 #include "web/protocol.hpp"
 
 namespace {
 
 namespace protocol = orvik::web;
+namespace wire = orvik::platform::gtk::frame_wire;
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -36,12 +43,17 @@ struct GBytesUnref {
   void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
 using ValueRef = std::unique_ptr<JSCValue, GObjectUnref>;
+using ContextRef = std::unique_ptr<JSCContext, GObjectUnref>;
 using BytesRef = std::unique_ptr<GBytes, GBytesUnref>;
 
-// One delivery for a document: a script, or a function script and the bytes to call it with.
+// One delivery for a document: a script, a JSON text for a callback, or a function script and the
+// bytes to call it with.
 struct Delivery {
+  enum class Kind { script, json, bytes };
   guint64 token = 0;
-  std::string script;
+  Kind kind = Kind::script;
+  guint32 callback = 0;  // of a JSON delivery
+  std::string text;      // the script, the JSON text or the function script
   BytesRef bytes;
 };
 
@@ -49,18 +61,41 @@ struct FrameRecord {
   WebKitFrame* frame = nullptr;  // not owned: the record goes when the frame goes
   guint64 page = 0;
   guint64 token = 0;
-  std::string origin;  // of the document's address when the token was drawn
+  std::string origin;   // of the document's address when the token was drawn
+  std::string address;  // the last address of the frame seen to have that origin
   // Runs the waiting deliveries from an event listener of the document; made on the first
   // delivery. Deliveries wait only while one runs (a script that spins a nested loop).
   ValueRef wake;
+  // The document's script context and the page API's callback function in it, found on the first
+  // delivery that needs them: a JSON value is handed to that function, with no script to parse.
+  ContextRef context;
+  ValueRef run_callback;
   std::deque<Delivery> waiting;
 };
 
 WebKitWebExtension* the_extension = nullptr;
 // The live frames of this web process by id, with the token of the document each holds.
 std::unordered_map<guint64, FrameRecord> frames_by_id;
+// The direct channel to the UI process; without it (it could not be opened, or it broke) every
+// message goes through the engine. Never both: one road keeps one order.
+std::unique_ptr<orvik::platform::gtk::FrameChannel> the_channel;
+bool channel_broken = false;
+// The key of each page of this process, told to the page's view through the engine: the UI
+// process takes a frame for a view only with a key the view was told.
+std::unordered_map<guint64, guint64> page_keys;
+
+bool on_channel() { return the_channel && !channel_broken; }
+
+void send_on_channel(guint64 page_id, const char* name, GVariant* parameters) {
+  const auto key = page_keys.find(page_id);
+  the_channel->send(page_id, key != page_keys.end() ? key->second : 0, name, parameters);
+}
 
 void send_to_view(guint64 page_id, const char* name, GVariant* parameters) {
+  if (on_channel()) {
+    send_on_channel(page_id, name, parameters);
+    return;
+  }
   WebKitWebPage* page = webkit_web_extension_get_page(the_extension, page_id);
   if (page == nullptr) {
     g_variant_unref(g_variant_ref_sink(parameters));
@@ -84,18 +119,26 @@ std::string origin_of(std::string_view address) {
 // own: its frame keeps the token of the document before it, and only its address tells them
 // apart. A document's origin never changes, so an address of another origin is another document;
 // the first time that shows, the document with the token is reported gone.
+// Asked on every call and delivery, so the origin is computed again only when the address has
+// changed since it was last seen.
 FrameRecord* current_record(guint64 frame, guint64 token) {
   auto found = frames_by_id.find(frame);
   if (found == frames_by_id.end() || found->second.token != token || token == 0) return nullptr;
-  const char* uri = webkit_frame_get_uri(found->second.frame);
-  if (origin_of(uri ? uri : "") != found->second.origin) {
-    send_to_view(found->second.page, protocol::document_gone_message, g_variant_new("(tt)", frame, token));
-    found->second.token = 0;
-    found->second.wake.reset();
-    found->second.waiting.clear();
+  FrameRecord& record = found->second;
+  const char* uri = webkit_frame_get_uri(record.frame);
+  const std::string_view address = uri ? uri : "";
+  if (address == record.address) return &record;
+  if (origin_of(address) != record.origin) {
+    send_to_view(record.page, wire::document_gone_message, g_variant_new("(tt)", frame, token));
+    record.token = 0;
+    record.wake.reset();
+    record.context.reset();
+    record.run_callback.reset();
+    record.waiting.clear();
     return nullptr;
   }
-  return &found->second;
+  record.address = address;
+  return &record;
 }
 
 guint64 draw_token() {
@@ -159,7 +202,12 @@ void post_from_document(JSCValue* body, gpointer data) {
   if (page == nullptr) return;
   GVariant* parameters = g_variant_new("(ssbtt)", text.get(), uri ? uri : "", webkit_frame_is_main_frame(record->frame),
                                        binding->frame, binding->token);
-  webkit_web_page_send_message_to_view(page, webkit_user_message_new(protocol::message_from_document, parameters),
+  if (on_channel()) {
+    // Its answer comes as a message to the page, in one order with the engine's other work for it.
+    send_on_channel(record->page, wire::message_from_document, parameters);
+    return;
+  }
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(wire::message_from_document, parameters),
                                        nullptr, on_message_answered, nullptr);
 }
 
@@ -172,7 +220,7 @@ void forget_frame(gpointer id_pointer, GObject*) {
   const guint64 page = found->second.page;
   const guint64 token = found->second.token;
   frames_by_id.erase(found);
-  if (token != 0) send_to_view(page, protocol::document_gone_message, g_variant_new("(tt)", id, token));
+  if (token != 0) send_to_view(page, wire::document_gone_message, g_variant_new("(tt)", id, token));
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -183,12 +231,12 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   if (fresh) {
     g_object_weak_ref(G_OBJECT(frame), forget_frame, reinterpret_cast<gpointer>(static_cast<guintptr>(id)));
   } else if (record->second.token != 0) {
-    send_to_view(record->second.page, protocol::document_gone_message, g_variant_new("(tt)", id, record->second.token));
+    send_to_view(record->second.page, wire::document_gone_message, g_variant_new("(tt)", id, record->second.token));
   }
   // A new document: what waited for the old one, and the old one's wake-up, go.
   const char* uri = webkit_frame_get_uri(frame);
-  record->second = FrameRecord{frame, page_id, token, origin_of(uri ? uri : ""), nullptr, {}};
-  send_to_view(page_id, protocol::document_created_message,
+  record->second = FrameRecord{frame, page_id, token, origin_of(uri ? uri : ""), uri ? uri : "", nullptr, nullptr, nullptr, {}};
+  send_to_view(page_id, wire::document_created_message,
                g_variant_new("(tbts)", id, webkit_frame_is_main_frame(frame), token, uri ? uri : ""));
 
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
@@ -211,17 +259,46 @@ WebKitScriptWorld* delivery_world() {
   return world;
 }
 
-void run_script(JSCContext* context, const char* script) {
-  JSCValue* result = jsc_context_evaluate(context, script, -1);
+void run_script(JSCContext* context, const std::string& script) {
+  JSCValue* result = jsc_context_evaluate(context, script.c_str(), static_cast<gssize>(script.size()));
   g_object_unref(result);
+  jsc_context_clear_exception(context);
+}
+
+// The page API's callback function of the record's document, looked up until it is there. The
+// page API defines it, read-only, before any page script runs.
+JSCValue* run_callback_of(FrameRecord& record, JSCContext* context) {
+  if (!record.run_callback) {
+    const auto name = protocol::run_callback_function;
+    ValueRef function(jsc_context_evaluate(context, name.data(), static_cast<gssize>(name.size())));
+    jsc_context_clear_exception(context);
+    if (function && jsc_value_is_function(function.get())) record.run_callback = std::move(function);
+  }
+  return record.run_callback.get();
+}
+
+// A JSON value is made by the engine's JSON reader in the document's own context, as the page's
+// JSON.parse would make it, and handed to the callback function as runCallback(id, value) would.
+void call_with_json(FrameRecord& record, JSCContext* context, guint32 callback, const std::string& json) {
+  if (JSCValue* function = run_callback_of(record, context)) {
+    // Held by value: the callback may replace the frame's record (a script that navigates).
+    ValueRef held(JSC_VALUE(g_object_ref(function)));
+    ValueRef value(jsc_value_new_from_json(context, json.c_str()));
+    if (value) {
+      ValueRef id(jsc_value_new_number(context, callback));
+      ValueRef result(jsc_value_function_call(held.get(), JSC_TYPE_VALUE, id.get(), JSC_TYPE_VALUE, value.get(),
+                                              G_TYPE_NONE));
+    }
+  }
   jsc_context_clear_exception(context);
 }
 
 // Bytes travel as data: the function gets them as a Uint8Array, copied once into memory of the
 // script engine (which keeps array buffers in memory of its own), with no script text for the
 // engine to parse.
-void call_with_bytes(JSCContext* context, const char* function_script, const BytesRef& bytes) {
-  ValueRef function(jsc_context_evaluate(context, function_script, -1));
+void call_with_bytes(JSCContext* context, const std::string& function_script, const BytesRef& bytes) {
+  ValueRef function(
+      jsc_context_evaluate(context, function_script.c_str(), static_cast<gssize>(function_script.size())));
   if (jsc_value_is_function(function.get())) {
     gsize size = 0;
     gconstpointer data = g_bytes_get_data(bytes.get(), &size);
@@ -244,17 +321,19 @@ void run_waiting(gpointer frame_id) {
   if (found == frames_by_id.end()) return;
   std::deque<Delivery> batch;
   batch.swap(found->second.waiting);
-  JSCContext* context = webkit_frame_get_js_context(found->second.frame);
+  if (!found->second.context) found->second.context.reset(webkit_frame_get_js_context(found->second.frame));
+  // Held by value: a delivery may replace the frame's record (a script that navigates).
+  const ContextRef context(JSC_CONTEXT(g_object_ref(found->second.context.get())));
   for (auto& delivery : batch) {
     // Deliveries are dropped with their document, also one that left while they waited.
-    if (current_record(frame, delivery.token) == nullptr) continue;
-    if (delivery.bytes) {
-      call_with_bytes(context, delivery.script.c_str(), delivery.bytes);
-    } else {
-      run_script(context, delivery.script.c_str());
+    FrameRecord* record = current_record(frame, delivery.token);
+    if (record == nullptr) continue;
+    switch (delivery.kind) {
+      case Delivery::Kind::script: run_script(context.get(), delivery.text); break;
+      case Delivery::Kind::json: call_with_json(*record, context.get(), delivery.callback, delivery.text); break;
+      case Delivery::Kind::bytes: call_with_bytes(context.get(), delivery.text, delivery.bytes); break;
     }
   }
-  g_object_unref(context);
 }
 
 // A function that dispatches an event, in the document, to a listener that runs `run_waiting`.
@@ -310,19 +389,27 @@ gboolean return_free_memory(gpointer) {
 }
 
 // Runs a delivery message of the UI process; false for a message of another name.
-bool receive_delivery(WebKitUserMessage* message) {
-  const char* name = webkit_user_message_get_name(message);
-  GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (g_strcmp0(name, protocol::deliver_script_message) == 0) {
+bool receive_delivery(const char* name, GVariant* parameters) {
+  if (g_strcmp0(name, wire::deliver_script_message) == 0) {
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tts)"))) return true;
     guint64 frame = 0;
     guint64 token = 0;
     const char* script = nullptr;
     g_variant_get(parameters, "(tt&s)", &frame, &token, &script);
-    queue_delivery(frame, Delivery{token, script, nullptr});
+    queue_delivery(frame, Delivery{token, Delivery::Kind::script, 0, script, nullptr});
     return true;
   }
-  if (g_strcmp0(name, protocol::deliver_bytes_message) == 0) {
+  if (g_strcmp0(name, wire::deliver_json_message) == 0) {
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ttus)"))) return true;
+    guint64 frame = 0;
+    guint64 token = 0;
+    guint32 callback = 0;
+    const char* json = nullptr;
+    g_variant_get(parameters, "(ttu&s)", &frame, &token, &callback, &json);
+    queue_delivery(frame, Delivery{token, Delivery::Kind::json, callback, json, nullptr});
+    return true;
+  }
+  if (g_strcmp0(name, wire::deliver_bytes_message) == 0) {
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ttsay)"))) return true;
     guint64 frame = 0;
     guint64 token = 0;
@@ -330,7 +417,7 @@ bool receive_delivery(WebKitUserMessage* message) {
     GVariant* bytes = nullptr;
     g_variant_get(parameters, "(tt&s@ay)", &frame, &token, &function, &bytes);
     const gsize size = g_variant_get_size(bytes);
-    queue_delivery(frame, Delivery{token, function, BytesRef(g_variant_get_data_as_bytes(bytes))});
+    queue_delivery(frame, Delivery{token, Delivery::Kind::bytes, 0, function, BytesRef(g_variant_get_data_as_bytes(bytes))});
     g_variant_unref(bytes);
     if (size >= large_delivery) {
       if (return_free_memory_source != 0) g_source_remove(return_free_memory_source);
@@ -340,6 +427,10 @@ bool receive_delivery(WebKitUserMessage* message) {
     return true;
   }
   return false;
+}
+
+bool receive_delivery(WebKitUserMessage* message) {
+  return receive_delivery(webkit_user_message_get_name(message), webkit_user_message_get_parameters(message));
 }
 
 gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
@@ -358,12 +449,52 @@ void on_message_answered(GObject* page, GAsyncResult* result, gpointer) {
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
+  if (!on_channel()) return;
+  const guint64 key = draw_token();
+  page_keys[webkit_web_page_get_id(page)] = key;
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new(wire::channel_page_message, g_variant_new("(t)", key)), nullptr, nullptr, nullptr);
+}
+
+// Opens the direct channel the UI process listens for: `data` names its socket and the secret this
+// process proves itself with. No channel when there is none or it cannot be reached.
+void open_channel(GVariant* data) {
+  if (data == nullptr || !g_variant_is_of_type(data, G_VARIANT_TYPE("(ss)"))) return;
+  const char* name = nullptr;
+  const char* secret = nullptr;
+  g_variant_get(data, "(&s&s)", &name, &secret);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t length = std::strlen(name);
+  if (length + 1 > sizeof address.sun_path) return;
+  // An abstract socket: its name starts with a zero byte and leaves nothing in the file system.
+  std::memcpy(address.sun_path + 1, name, length);
+  // Never waits: a listener whose queue is full (or none at all) leaves this process on the
+  // engine's messages.
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return;
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+    close(fd);
+    return;
+  }
+  the_channel = std::make_unique<orvik::platform::gtk::FrameChannel>(
+      fd, wire::channel_frame_limit,
+      // The UI process sends nothing on it: deliveries come as the engine's messages.
+      [](guint64, guint64, const char*, GVariant*) {},
+      [] {
+        // The UI process went: what is left to say goes nowhere.
+        channel_broken = true;
+      });
+  the_channel->send(0, 0, wire::channel_hello_message, g_variant_new_string(secret));
 }
 
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                               GVariant* user_data) {
   the_extension = extension;
+  open_channel(user_data);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
