@@ -12,6 +12,16 @@
 
 namespace orvik::platform {
 
+// The options of a web view a page opens: the opener's, with no address or bounds of their own,
+// as the opener's delegate settles them (the labels of the new web view and the scripts that name
+// them).
+inline WebviewOptions page_webview_options(web::WebviewId opener, WebviewOptions opener_options,
+                                           WebviewDelegate& delegate) {
+  opener_options.start_url.clear();
+  opener_options.bounds.reset();
+  return delegate.related_webview_options(opener, std::move(opener_options));
+}
+
 class PageWindows final : public WindowDelegate {
  public:
   // `window` holds `webview`, a web view a page opened, which reports to `delegate`.

@@ -313,10 +313,7 @@ WebKitWebView* GtkBackend::create_related_webview(web::WebviewId opener_id) {
   auto* opener = static_cast<GtkWebviewObject*>(webview(opener_id));
   if (!opener) return nullptr;
   auto& delegate = opener->delegate();
-  WebviewOptions options = opener->options();
-  options.start_url.clear();
-  options.bounds.reset();
-  options = delegate.related_webview_options(opener_id, std::move(options));
+  WebviewOptions options = page_webview_options(opener_id, opener->options(), delegate);
   WindowSpec spec;
   spec.visible = false;
   auto window = create_window(spec, page_windows_);

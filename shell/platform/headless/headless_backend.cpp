@@ -253,10 +253,7 @@ std::optional<web::WebviewId> HeadlessPlatform::open_window_from_page(web::Webvi
     return std::nullopt;
   }
   auto& delegate = view->delegate();
-  WebviewOptions options = view->options;
-  options.start_url.clear();
-  options.bounds.reset();
-  options = delegate.related_webview_options(opener, std::move(options));
+  WebviewOptions options = page_webview_options(opener, view->options, delegate);
   auto window = create_window(WindowSpec{}, page_windows_);
   if (!window) return std::nullopt;
   auto popup = create_webview((*window)->id(), std::move(options), delegate);

@@ -171,10 +171,7 @@ Result<win32::Win32WebviewObject*> Win32Backend::create_page_window(web::Webview
   auto* opener = static_cast<win32::Win32WebviewObject*>(webview(opener_id));
   if (opener == nullptr) return Failure{"the web view that opened it has gone"};
   auto& delegate = opener->delegate();
-  WebviewOptions options = opener->options();
-  options.start_url.clear();
-  options.bounds.reset();
-  options = delegate.related_webview_options(opener_id, std::move(options));
+  WebviewOptions options = page_webview_options(opener_id, opener->options(), delegate);
   WindowSpec spec;
   spec.size = web::Size{static_cast<double>(size.width), static_cast<double>(size.height)};
   auto window = create_window(spec, page_windows_);
