@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "support/json_reading.hpp"
+#include "support/try.hpp"
 
 namespace orvik::bridge {
 
@@ -23,22 +24,15 @@ std::string_view trim_json_white_space(std::string_view text) {
 
 // The JSON text without the white space around it, once it is known to be one complete value.
 Result<std::string_view> checked_json(std::string_view json_text) {
-  if (auto valid = json_reading::check_text(json_text, max_checked_depth); !valid) return Failure{std::move(valid).error()};
+  ORVIK_TRY(json_reading::check_text(json_text, max_checked_depth));
   return trim_json_white_space(json_text);
 }
 
 }  // namespace
 
-Result<std::string> callback_script(CallbackId id, std::string_view json_text) {
-  auto text = checked_json(json_text);
-  if (!text) return Failure{std::move(text).error()};
-  return web::callback_script(id, *text);
-}
-
 Result<web::CallbackDelivery> callback_delivery(CallbackId id, std::string_view json_text) {
-  auto text = checked_json(json_text);
-  if (!text) return Failure{std::move(text).error()};
-  return web::CallbackDelivery{id, std::string(*text)};
+  const std::string_view text = ORVIK_TRY(checked_json(json_text));
+  return web::CallbackDelivery{id, std::string(text)};
 }
 
 std::string plain_callback_script(CallbackId id, std::string_view fragment) {

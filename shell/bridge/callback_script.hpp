@@ -18,13 +18,10 @@ namespace orvik::bridge {
 using web::callback_wrap_limit;
 using web::callback_wrap_threshold;
 
-// `json_text` must be one complete JSON value (white space around it is dropped); otherwise this
-// fails with the JSON reader's message. A text longer than `callback_wrap_threshold` bytes that
-// begins with "{" or "[" is wrapped as JSON.parse('…'), with "\" and "'" escaped and line breaks
-// written as escapes, unless the wrapped form would reach `callback_wrap_limit` bytes.
-[[nodiscard]] Result<std::string> callback_script(CallbackId id, std::string_view json_text);
-
-// The value of `json_text` for the callback `id` as data, checked as `callback_script` checks it.
+// The value of `json_text` for the callback `id` as data, which a backend hands to the page's
+// callback (as itself, or as the script `web::callback_script` makes of it). `json_text` must be
+// one complete JSON value (white space around it is dropped); otherwise this fails with the JSON
+// reader's message.
 [[nodiscard]] Result<web::CallbackDelivery> callback_delivery(CallbackId id, std::string_view json_text);
 
 // The same template filled with a ready script fragment, unchecked and never wrapped.

@@ -115,6 +115,16 @@ class Win32WebviewTest : public ::testing::Test {
     engine_ = controller_->webview.get();
   }
 
+  // A web view whose live site is https://live.example/, showing its start page: the page the
+  // tests of windows a page opens start from.
+  void open_live_page() {
+    auto made = options();
+    made.popup_site_url = "https://live.example/";
+    open(std::move(made));
+    if (HasFatalFailure()) return;
+    engine_->commit("https://live.example/start");
+  }
+
   // The page at the start address holding one frame at `frame_url`, as the frame tests share it.
   ComPtr<StandInFrame> open_page_with_frame(const std::string& frame_url) {
     open();
@@ -641,10 +651,7 @@ TEST_F(Win32WebviewTest, BoundsZoomColourSchemeAndTheOtherCommandsReachTheContro
 }
 
 TEST_F(Win32WebviewTest, WindowsAPageOpensGoWhereTheirAddressBelongsAndALoopGetsOnlyAFew) {
-  auto made = options();
-  made.popup_site_url = "https://live.example/";
-  open(std::move(made));
-  engine_->commit("https://live.example/start");
+  open_live_page();
   struct Case {
     const char* target;
     bool handled;         // false: the engine waits for a window of the client's
@@ -669,10 +676,7 @@ TEST_F(Win32WebviewTest, WindowsAPageOpensGoWhereTheirAddressBelongsAndALoopGets
 }
 
 TEST_F(Win32WebviewTest, NoWindowOpensWhileTheMostThatPagesMayOpenAreOpen) {
-  auto made = options();
-  made.popup_site_url = "https://live.example/";
-  open(std::move(made));
-  engine_->commit("https://live.example/start");
+  open_live_page();
   page_windows_open_ = 10;
   auto refused = engine_->open_window("https://live.example/sign-in");
   EXPECT_TRUE(refused->handled) << "nothing opens";
@@ -682,10 +686,7 @@ TEST_F(Win32WebviewTest, NoWindowOpensWhileTheMostThatPagesMayOpenAreOpen) {
 }
 
 TEST_F(Win32WebviewTest, APageWindowIsAWebViewOfTheClientsHandedToTheEngineBeforeItNavigates) {
-  auto made = options();
-  made.popup_site_url = "https://live.example/";
-  open(std::move(made));
-  engine_->commit("https://live.example/start");
+  open_live_page();
   auto args = engine_->open_window("https://live.example/sign-in");
   EXPECT_TRUE(args->waiting());
   EXPECT_TRUE(page_window_openers_.empty()) << "made from the loop, not inside the engine's event";
@@ -722,10 +723,7 @@ TEST_F(Win32WebviewTest, APageWindowIsAWebViewOfTheClientsHandedToTheEngineBefor
 // The size a page names in window.open reaches the host for its window, within reason: a size
 // out of bounds, or none, opens the default size.
 TEST_F(Win32WebviewTest, APageWindowOpensAtTheSizeThePageAskedForWithinReason) {
-  auto made = options();
-  made.popup_site_url = "https://live.example/";
-  open(std::move(made));
-  engine_->commit("https://live.example/start");
+  open_live_page();
   struct Case {
     std::optional<std::pair<UINT32, UINT32>> asked;
     std::pair<int, int> opened;
@@ -762,10 +760,7 @@ TEST_F(Win32WebviewTest, APageWindowThatCannotBeHadIsRefusedAndTheEngineHearsOnc
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page_window_failure_.reset();
-    auto made = options();
-    made.popup_site_url = "https://live.example/";
-    open(std::move(made));
-    engine_->commit("https://live.example/start");
+    open_live_page();
     const std::size_t views_before = page_views_.size();
     ::testing::internal::CaptureStderr();
     auto args = engine_->open_window("https://live.example/sign-in");

@@ -172,23 +172,16 @@ gboolean GtkWebviewObject::on_user_message(WebKitWebView*, WebKitUserMessage* me
   const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters) return FALSE;
-  if (g_strcmp0(name, frame_wire::message_from_document) == 0) {
-    self->on_document_message(parameters, message);
-  } else if (g_strcmp0(name, frame_wire::document_created_message) == 0) {
-    self->on_document_created(parameters);
-  } else if (g_strcmp0(name, frame_wire::document_gone_message) == 0) {
-    self->on_document_gone(parameters);
-  } else if (g_strcmp0(name, frame_wire::channel_page_message) == 0) {
+  if (g_strcmp0(name, frame_wire::channel_page_message) == 0) {
     self->channel_key_told(parameters);
-  } else {
-    return FALSE;
+    return TRUE;
   }
-  return TRUE;
+  return self->take_page_message(name, parameters, message) ? TRUE : FALSE;
 }
 
 void GtkWebviewObject::on_channel_message(guint64 key, const char* name, GVariant* parameters) {
   if (std::ranges::find(channel_keys_, key) != channel_keys_.end()) {
-    take_channel_message(name, parameters);
+    take_page_message(name, parameters, nullptr);
     return;
   }
   // Its key may still be on the way through the engine; a stream of messages that never names a
@@ -210,7 +203,7 @@ void GtkWebviewObject::channel_key_told(GVariant* parameters) {
   pending.swap(pending_messages_);
   for (auto& message : pending) {
     if (message.key == key) {
-      take_channel_message(message.name.c_str(), message.parameters);
+      take_page_message(message.name.c_str(), message.parameters, nullptr);
       g_variant_unref(message.parameters);
     } else {
       pending_messages_.push_back(message);
@@ -218,14 +211,17 @@ void GtkWebviewObject::channel_key_told(GVariant* parameters) {
   }
 }
 
-void GtkWebviewObject::take_channel_message(const char* name, GVariant* parameters) {
+bool GtkWebviewObject::take_page_message(const char* name, GVariant* parameters, WebKitUserMessage* message) {
   if (g_strcmp0(name, frame_wire::message_from_document) == 0) {
-    on_document_message(parameters, nullptr);
+    on_document_message(parameters, message);
   } else if (g_strcmp0(name, frame_wire::document_created_message) == 0) {
     on_document_created(parameters);
   } else if (g_strcmp0(name, frame_wire::document_gone_message) == 0) {
     on_document_gone(parameters);
+  } else {
+    return false;
   }
+  return true;
 }
 
 void GtkWebviewObject::on_document_message(GVariant* parameters, WebKitUserMessage* message) {

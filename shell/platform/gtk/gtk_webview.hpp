@@ -49,7 +49,9 @@ class GtkWebviewObject final : public WebView {
   void on_document_message(GVariant* parameters, WebKitUserMessage* message);
   void on_document_created(GVariant* parameters);
   void on_document_gone(GVariant* parameters);
-  void take_channel_message(const char* name, GVariant* parameters);
+  // A message of the extension that reached this web view, by the engine or the channel; false for
+  // a name it does not know. `message` as for on_document_message.
+  bool take_page_message(const char* name, GVariant* parameters, WebKitUserMessage* message);
   void channel_key_told(GVariant* parameters);
 
   WebKitWebView* view_;

@@ -12,6 +12,14 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+// What a backend that hands documents only scripts runs for a reply: the checked value, as the
+// callback script.
+Result<std::string> callback_script(CallbackId id, std::string_view json_text) {
+  auto delivery = callback_delivery(id, json_text);
+  if (!delivery) return Failure{std::move(delivery).error()};
+  return web::callback_script(delivery->callback, delivery->json);
+}
+
 // A JSON array of exactly `length` bytes: ["xxx…"].
 std::string array_of_length(std::size_t length, char filler = 'x') {
   return "[\"" + std::string(length - 4, filler) + "\"]";
